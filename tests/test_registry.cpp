@@ -1,0 +1,79 @@
+#include "tests/test_registry.h"
+
+#include <ostream>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+#include "standin/host.h"
+
+namespace testing_registry {
+
+void PrintTo(const StoredValue& value, std::ostream* out) {
+  *out << "type " << value.type << " \"" << standin::Escape(value.bytes) << "\"";
+}
+
+void Write(const std::string& keyPath, const std::string& name, DWORD type,
+           const std::string& bytes) {
+  HKEY key = nullptr;
+  if (RegCreateKeyA(HKEY_CURRENT_USER, keyPath.c_str(), &key) != 0) return;
+  RegSetValueExA(key, name.c_str(), 0, type,
+                 reinterpret_cast<const BYTE*>(bytes.data()), bytes.size());
+  RegCloseKey(key);
+}
+
+std::optional<StoredValue> Read(const std::string& keyPath,
+                                const std::string& name) {
+  HKEY key = nullptr;
+#ifdef _WIN32
+  // Opening only: a read must not create the key it looks for.
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), 0, KEY_READ, &key) != 0)
+    return std::nullopt;
+#else
+  if (RegCreateKeyA(HKEY_CURRENT_USER, keyPath.c_str(), &key) != 0)
+    return std::nullopt;
+#endif
+  DWORD type = 0;
+  DWORD size = 0;
+  std::optional<StoredValue> value;
+  if (RegQueryValueExA(key, name.c_str(), nullptr, &type, nullptr, &size) == 0) {
+    std::string bytes(size, '\0');
+    if (RegQueryValueExA(key, name.c_str(), nullptr, &type,
+                         reinterpret_cast<BYTE*>(bytes.data()), &size) == 0) {
+      bytes.resize(size);
+      value = StoredValue{type, bytes};
+    }
+  }
+  RegCloseKey(key);
+  return value;
+}
+
+void Remove(const std::string& keyPath) {
+#ifdef _WIN32
+  RegDeleteTreeA(HKEY_CURRENT_USER, keyPath.c_str());
+  RegDeleteKeyA(HKEY_CURRENT_USER, keyPath.c_str());
+#else
+  // The stand-in's file belongs to this test process alone: removing it
+  // removes every key, this one included.
+  (void)keyPath;
+  if (const char* path = std::getenv("DENTARO_REGISTRY")) std::remove(path);
+#endif
+}
+
+void UseScratchRegistry() {
+#ifndef _WIN32
+  static const std::string path = [] {
+    char folder[] = "/tmp/dentaro-test-XXXXXX";
+    const char* made = mkdtemp(folder);
+    return std::string(made != nullptr ? made : "/tmp") + "/registry";
+  }();
+  setenv("DENTARO_REGISTRY", path.c_str(), 1);
+#endif
+}
+
+}  // namespace testing_registry
