@@ -20,9 +20,8 @@ fi
 objdump=$3 strip=$4
 table=$($objdump -p "$module")
 echo "$table" | grep -q 'file format pei-i386' || fail "not a PE32 i386 file"
-echo "$table" | grep -q 'Characteristics.*' || true
 exports=$(echo "$table" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' |
-          grep -o '\] [A-Za-z_@0-9]*$' | cut -c3- | sort | tr '\n' ' ')
+          sed -n 's/^[[:space:]]*\[ *[0-9]*\] //p' | sort | tr '\n' ' ')
 [ "$exports" = "$expected " ] || fail "exports are: $exports"
 echo "exports: $exports"
 

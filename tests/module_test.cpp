@@ -6,7 +6,7 @@ namespace {
 std::string OwnRootKey() {
   const testing::TestInfo* test =
       testing::UnitTest::GetInstance()->current_test_info();
-  return std::string("Software\\Dentaro Tests\\") + test->test_suite_name() +
+  return testing_registry::kTestKeys + test->test_suite_name() +
          "." + test->name();
 }
 

@@ -32,13 +32,12 @@ class SettingsTest : public ModuleTest {
     return module_.Configure(itemNumber);
   }
 
-  // The stored characters: Wine's registry adds a NUL to a REG_SZ that the
-  // stand-in keeps exactly as written.
+  // The stored characters: Wine's registry adds a NUL to a REG_SZ, which the
+  // stand-in keeps exactly as written; there the text ends at its first NUL.
   static std::optional<StoredValue> Characters(std::optional<StoredValue> value) {
 #ifdef _WIN32
-    if (value && value->type == REG_SZ && !value->bytes.empty() &&
-        value->bytes.back() == '\0')
-      value->bytes.pop_back();
+    if (value && value->type == REG_SZ)
+      value->bytes = value->bytes.substr(0, value->bytes.find('\0'));
 #endif
     return value;
   }
@@ -86,7 +85,7 @@ TEST_F(SettingsTest, StartUpJudgesTheStoredBytes) {
                               c.stored->bytes);
     Start();
     EXPECT_EQ(Flag(), c.flag);
-    EXPECT_EQ(Characters(StoredCopySpaces()), c.after);
+    EXPECT_EQ(Characters(StoredCopySpaces()), Characters(c.after));
   }
 }
 

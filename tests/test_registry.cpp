@@ -54,6 +54,10 @@ std::optional<StoredValue> Read(const std::string& keyPath,
 }
 
 void Remove(const std::string& keyPath) {
+  // Never anything but the tests' own keys: an empty path would name all of
+  // HKEY_CURRENT_USER.
+  if (keyPath.rfind(kTestKeys, 0) != 0 || keyPath.size() == kTestKeys.size())
+    return;
 #ifdef _WIN32
   RegDeleteTreeA(HKEY_CURRENT_USER, keyPath.c_str());
   RegDeleteKeyA(HKEY_CURRENT_USER, keyPath.c_str());

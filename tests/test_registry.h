@@ -26,7 +26,10 @@ void Write(const std::string& keyPath, const std::string& name, DWORD type,
 std::optional<StoredValue> Read(const std::string& keyPath,
                                 const std::string& name);
 
-// Removes the key and all below it.
+// The key below which every test's RootKey lies.
+inline const std::string kTestKeys = "Software\\Dentaro Tests\\";
+
+// Removes the key and all below it, provided it lies below kTestKeys.
 void Remove(const std::string& keyPath);
 
 // Points the stand-in registry at a file of this test process's own; does

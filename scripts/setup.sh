@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs what building and testing need, from Debian's packages, and only
+# what is missing: safe to run again. Runs as root or through sudo.
+set -euo pipefail
+
+packages=(
+  cmake g++ make googletest libgtest-dev
+  g++-mingw-w64-i686 wine wine32:i386
+  libncurses-dev tmux
+  clang libclang-rt-dev libbenchmark-dev
+)
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
+    missing+=("$package")
+done
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "setup: everything is installed"
+  exit 0
+fi
+
+echo "setup: installing ${missing[*]}"
+# 32-bit Wine needs the i386 architecture.
+dpkg --print-foreign-architectures | grep -qx i386 || as_root dpkg --add-architecture i386
+as_root apt-get update -q
+as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
