@@ -3,6 +3,7 @@
 // exceptions and must never crash its host when memory runs out.
 #pragma once
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -36,7 +37,9 @@ class ByteBuffer {
   // then as it was.
   bool Append(const char* bytes, int count) {
     if (count <= 0) return true;
-    char* grown = static_cast<char*>(std::realloc(bytes_, length_ + count + 1));
+    if (count > INT_MAX - 1 - length_) return false;  // the length stays an int
+    char* grown = static_cast<char*>(
+        std::realloc(bytes_, static_cast<std::size_t>(length_) + count + 1));
     if (grown == nullptr) return false;
     std::memcpy(grown + length_, bytes, count);
     length_ += count;
