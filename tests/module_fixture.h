@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,9 +43,13 @@ class ModuleTest : public testing::Test {
 
   std::optional<testing_registry::StoredValue> StoredCopySpaces() const;
 
+  // Unloads the module and loads it afresh, as a new start of the host would.
+  void Reload();
+
   standin::Editor editor_;
   standin::Host host_{editor_};
-  standin::LoadedModule module_;
+  std::unique_ptr<standin::LoadedModule> module_ =
+      std::make_unique<standin::LoadedModule>();
 
  private:
   std::string rootKey_;

@@ -23,16 +23,22 @@ ModuleTest::~ModuleTest() {
 }
 
 void ModuleTest::SetUp() {
-  ASSERT_TRUE(module_.IsLoaded()) << module_.Error();
-  ASSERT_TRUE(host_.LoadMessages(module_.Folder() + "/DentaroEng.lng"));
+  ASSERT_TRUE(module_->IsLoaded()) << module_->Error();
+  ASSERT_TRUE(host_.LoadMessages(module_->Folder() + "/DentaroEng.lng"));
+}
+
+void ModuleTest::Reload() {
+  module_.reset();
+  module_ = std::make_unique<standin::LoadedModule>();
+  ASSERT_TRUE(module_->IsLoaded()) << module_->Error();
 }
 
 void ModuleTest::Start() { StartWithRootKey(rootKey_.c_str()); }
 
 void ModuleTest::StartWithRootKey(const char* rootKey) {
   if (rootKey != nullptr && rootKey_ != rootKey) rootKeysUsed_.push_back(rootKey);
-  const PluginStartupInfo info = host_.StartupInfo(rootKey, module_.Path());
-  module_.SetStartupInfo(&info);
+  const PluginStartupInfo info = host_.StartupInfo(rootKey, module_->Path());
+  module_->SetStartupInfo(&info);
 }
 
 void ModuleTest::StartWithCopySpaces(bool on) {
@@ -48,7 +54,7 @@ void ModuleTest::Edit(std::vector<std::string> lines, int line, int position,
 }
 
 int ModuleTest::Offer(const INPUT_RECORD& event) {
-  return module_.ProcessEditorInput(&event);
+  return module_->ProcessEditorInput(&event);
 }
 
 int ModuleTest::PressBackSpace() {

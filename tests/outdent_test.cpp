@@ -238,7 +238,7 @@ TEST_F(ModuleTest, ARecordTheHostDidNotFillIsNeverActedOn) {
     fresh = standin::Editor({"x", "   ", "    y"});
     fresh.SetCursor(2, 4);
     const INPUT_RECORD press = standin::KeyEvent(8, true);
-    EXPECT_EQ(module_.ProcessEditorInput(&press), 0);
+    EXPECT_EQ(module_->ProcessEditorInput(&press), 0);
     EXPECT_EQ(fresh.Line(2), "    y");
     EXPECT_EQ(host.CallLog(), c.calls);
   }

@@ -18,7 +18,7 @@ class SettingsTest : public ModuleTest {
       seen = call.items[1].Selected;
       return 4;
     });
-    module_.Configure(0);
+    module_->Configure(0);
     return seen;
   }
 
@@ -29,7 +29,7 @@ class SettingsTest : public ModuleTest {
       items[1].Selected = selected;
       return closedBy;
     });
-    return module_.Configure(itemNumber);
+    return module_->Configure(itemNumber);
   }
 
   // The stored characters: Wine's registry adds a NUL to a REG_SZ, which the
@@ -214,6 +214,14 @@ TEST_F(SettingsTest, AcceptingStoresTheFinalStateAndTheNextBackSpaceFollows) {
   EXPECT_EQ(RunDialog(0, 3), 1);
   EXPECT_EQ(Characters(StoredCopySpaces()), (StoredValue{REG_SZ, "0"}));
   EXPECT_EQ(Flag(), 0);
+}
+
+TEST_F(SettingsTest, AnAcceptedSettingIsReadAtTheNextStart) {
+  StartWithCopySpaces(false);
+  EXPECT_EQ(RunDialog(7, 3), 1);
+  Reload();
+  Start();
+  EXPECT_EQ(Flag(), -1);
 }
 
 TEST_F(SettingsTest, AnythingButAcceptLeavesTheSettingAlone) {

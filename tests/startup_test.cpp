@@ -24,7 +24,7 @@ TEST_F(ModuleTest, GetPluginInfoWritesItsFiveFieldsOnly) {
   info.Flags = 0xFFFF;
   PluginInfo before = info;
 
-  module_.GetPluginInfo(&info);
+  module_->GetPluginInfo(&info);
 
   EXPECT_EQ(info.StructSize, 44);
   EXPECT_EQ(info.Flags, PF_DISABLEPANELS);
@@ -41,18 +41,18 @@ TEST_F(ModuleTest, GetPluginInfoWritesItsFiveFieldsOnly) {
 TEST_F(ModuleTest, TheMenuListStaysInPlaceAndFollowsTheHostsText) {
   Start();
   PluginInfo first{};
-  module_.GetPluginInfo(&first);
+  module_->GetPluginInfo(&first);
   const char* const* list = first.PluginConfigStrings;
 
   host_.SetMessages({"Renamed"});
   PluginInfo second{};
-  module_.GetPluginInfo(&second);
+  module_->GetPluginInfo(&second);
   EXPECT_EQ(second.PluginConfigStrings, list);
   EXPECT_STREQ(list[0], "Renamed");
 
   host_.SetNullMessage(0);  // the host's null text is passed on as it is
   PluginInfo third{};
-  module_.GetPluginInfo(&third);
+  module_->GetPluginInfo(&third);
   EXPECT_EQ(third.PluginConfigStrings, list);
   EXPECT_EQ(third.PluginConfigStringsNumber, 1);
   EXPECT_EQ(list[0], nullptr);
@@ -149,14 +149,14 @@ TEST_F(ModuleTest, AShortRecordIsReadNoFurtherThanItsSize) {
   GuardedMemory memory;
   for (const ShortRecordCase& c : kShortRecords) {
     SCOPED_TRACE(c.name);
-    PluginStartupInfo full = host_.StartupInfo(RootKey().c_str(), module_.Path());
+    PluginStartupInfo full = host_.StartupInfo(RootKey().c_str(), module_->Path());
     full.StructSize = c.size;
     char* record = memory.End(c.size);
     std::memcpy(record, &full, c.size);
-    module_.SetStartupInfo(reinterpret_cast<const PluginStartupInfo*>(record));
+    module_->SetStartupInfo(reinterpret_cast<const PluginStartupInfo*>(record));
 
     PluginInfo info{};
-    module_.GetPluginInfo(&info);
+    module_->GetPluginInfo(&info);
     if (c.reachesGetMsg)
       EXPECT_STREQ(info.PluginConfigStrings[0], "Dentaro outdent");
     else
@@ -168,7 +168,7 @@ TEST_F(ModuleTest, AShortRecordIsReadNoFurtherThanItsSize) {
     EXPECT_EQ(editor_.Line(1), "  b");
     EXPECT_EQ(host_.CallLog(), std::vector<std::string>{});
     const std::size_t dialogs = host_.DialogCalls().size();
-    EXPECT_EQ(module_.Configure(0), 0);
+    EXPECT_EQ(module_->Configure(0), 0);
     EXPECT_EQ(host_.DialogCalls().size(), dialogs + (c.reachesDialog ? 1 : 0));
   }
 }
