@@ -1,0 +1,91 @@
+#include "try/keys.h"
+
+#include <cstring>
+
+#include "standin/host.h"
+
+namespace dentaro_try {
+namespace {
+
+// Virtual key codes and control key states of the console.
+constexpr WORD kVkBack = 0x08, kVkTab = 0x09, kVkReturn = 0x0D, kVkEscape = 0x1B,
+               kVkSpace = 0x20, kVkPrior = 0x21, kVkNext = 0x22, kVkEnd = 0x23,
+               kVkHome = 0x24, kVkLeft = 0x25, kVkUp = 0x26, kVkRight = 0x27,
+               kVkDown = 0x28, kVkDelete = 0x2E, kVkF1 = 0x70;
+constexpr DWORD kLeftCtrl = 0x0008, kShift = 0x0010, kEnhanced = 0x0100;
+
+struct KeyCap {
+  WORD virtualKey;
+  DWORD state;
+};
+
+// The key of a US layout that types `byte`, and whether Shift is held.
+KeyCap CapOf(unsigned char byte) {
+  if (byte >= 'a' && byte <= 'z') return {static_cast<WORD>(byte - 'a' + 'A'), 0};
+  if (byte >= 'A' && byte <= 'Z') return {byte, kShift};
+  if (byte >= '0' && byte <= '9') return {byte, 0};
+  if (byte == ' ') return {kVkSpace, 0};
+  if (byte >= 1 && byte <= 26) return {static_cast<WORD>('A' + byte - 1), kLeftCtrl};
+  if (byte == 0) return {kVkSpace, kLeftCtrl};
+  // Punctuation: the unshifted and the shifted character of each key.
+  static const struct {
+    char plain, shifted;
+    WORD virtualKey;
+  } kPunctuation[] = {
+      {';', ':', 0xBA}, {'=', '+', 0xBB}, {',', '<', 0xBC}, {'-', '_', 0xBD},
+      {'.', '>', 0xBE}, {'/', '?', 0xBF}, {'`', '~', 0xC0}, {'[', '{', 0xDB},
+      {'\\', '|', 0xDC}, {']', '}', 0xDD}, {'\'', '"', 0xDE},
+  };
+  for (const auto& key : kPunctuation) {
+    if (byte == static_cast<unsigned char>(key.plain)) return {key.virtualKey, 0};
+    if (byte == static_cast<unsigned char>(key.shifted)) return {key.virtualKey, kShift};
+  }
+  static const char kShiftedDigits[] = ")!@#$%^&*(";  // over 0 to 9
+  if (const char* digit = std::strchr(kShiftedDigits, byte); digit != nullptr)
+    return {static_cast<WORD>('0' + (digit - kShiftedDigits)), kShift};
+  return {0, 0};  // a byte no key of the layout types
+}
+
+}  // namespace
+
+bool IsConsoleKey(const Key& key) {
+  return key.name != KeyName::Resize && key.name != KeyName::Closed &&
+         key.name != KeyName::Ignored;
+}
+
+INPUT_RECORD ConsoleEvent(const Key& key, bool down) {
+  auto event = [down](char character, WORD virtualKey, DWORD state = 0) {
+    return standin::KeyEvent(character, down, virtualKey, state);
+  };
+  switch (key.name) {
+    case KeyName::Byte: {
+      const KeyCap cap = CapOf(key.byte);
+      return event(static_cast<char>(key.byte), cap.virtualKey, cap.state);
+    }
+    case KeyName::Enter: return event('\r', kVkReturn);
+    case KeyName::Tab: return event('\t', kVkTab);
+    case KeyName::ShiftTab: return event('\t', kVkTab, kShift);
+    case KeyName::BackSpace: return event('\b', kVkBack);
+    case KeyName::Escape: return event('\x1b', kVkEscape);
+    case KeyName::Delete: return event(0, kVkDelete, kEnhanced);
+    case KeyName::Left: return event(0, kVkLeft, kEnhanced);
+    case KeyName::Right: return event(0, kVkRight, kEnhanced);
+    case KeyName::Up: return event(0, kVkUp, kEnhanced);
+    case KeyName::Down: return event(0, kVkDown, kEnhanced);
+    case KeyName::Home: return event(0, kVkHome, kEnhanced);
+    case KeyName::End: return event(0, kVkEnd, kEnhanced);
+    case KeyName::PageUp: return event(0, kVkPrior, kEnhanced);
+    case KeyName::PageDown: return event(0, kVkNext, kEnhanced);
+    case KeyName::CtrlHome: return event(0, kVkHome, kEnhanced | kLeftCtrl);
+    case KeyName::CtrlEnd: return event(0, kVkEnd, kEnhanced | kLeftCtrl);
+    case KeyName::Function:
+      return event(0, static_cast<WORD>(kVkF1 + key.number - 1));
+    case KeyName::Resize:
+    case KeyName::Closed:
+    case KeyName::Ignored:
+      break;
+  }
+  return event(0, 0);
+}
+
+}  // namespace dentaro_try

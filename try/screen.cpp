@@ -1,0 +1,299 @@
+#include "try/screen.h"
+
+#include <curses.h>
+#include <langinfo.h>
+#include <term.h>
+
+#include <algorithm>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+namespace dentaro_try {
+namespace {
+
+// Set by SIGHUP and SIGTERM: the terminal is gone, or the program is to stop.
+volatile std::sig_atomic_t stopRequested = 0;
+
+extern "C" void RequestStop(int) { stopRequested = 1; }
+
+// Without SA_RESTART, so that a waiting read returns at once.
+void CatchStopSignals() {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = RequestStop;
+  sigemptyset(&action.sa_mask);
+  for (int signal : {SIGHUP, SIGTERM}) sigaction(signal, &action, nullptr);
+}
+
+enum Pair : short {
+  kStatusPair = 1,
+  kMessagePair,
+  kDialogPair,
+  kDialogHotPair,
+  kFocusPair,
+  kFocusHotPair,
+  kHelpPair,
+  kHelpStrongPair,
+  kHelpLinkPair,
+  kHelpLinkChosenPair,
+};
+
+void DefineColours() {
+  if (!has_colors() || start_color() == ERR) return;
+  use_default_colors();
+  init_pair(kStatusPair, COLOR_BLACK, COLOR_CYAN);
+  init_pair(kMessagePair, COLOR_BLACK, COLOR_YELLOW);
+  init_pair(kDialogPair, COLOR_BLACK, COLOR_WHITE);
+  init_pair(kDialogHotPair, COLOR_BLUE, COLOR_WHITE);
+  init_pair(kFocusPair, COLOR_BLACK, COLOR_CYAN);
+  init_pair(kFocusHotPair, COLOR_BLUE, COLOR_CYAN);
+  init_pair(kHelpPair, COLOR_BLACK, COLOR_CYAN);
+  init_pair(kHelpStrongPair, COLOR_WHITE, COLOR_CYAN);
+  init_pair(kHelpLinkPair, COLOR_YELLOW, COLOR_CYAN);
+  init_pair(kHelpLinkChosenPair, COLOR_BLACK, COLOR_WHITE);
+}
+
+attr_t Attribute(Look look) {
+  const bool colour = has_colors() && COLOR_PAIRS > kHelpLinkChosenPair;
+  auto pick = [colour](Pair pair, attr_t extra, attr_t plain) -> attr_t {
+    return colour ? COLOR_PAIR(pair) | extra : plain;
+  };
+  switch (look) {
+    case Look::Text: return A_NORMAL;
+    case Look::Odd: return A_REVERSE;
+    case Look::Status: return pick(kStatusPair, 0, A_REVERSE);
+    case Look::Message: return pick(kMessagePair, 0, A_REVERSE | A_BOLD);
+    case Look::Dialog: return pick(kDialogPair, 0, A_REVERSE);
+    case Look::DialogHot: return pick(kDialogHotPair, 0, A_REVERSE | A_UNDERLINE);
+    case Look::Focus: return pick(kFocusPair, 0, A_NORMAL);
+    case Look::FocusHot: return pick(kFocusHotPair, 0, A_UNDERLINE);
+    case Look::Help: return pick(kHelpPair, 0, A_REVERSE);
+    case Look::HelpStrong: return pick(kHelpStrongPair, A_BOLD, A_REVERSE | A_BOLD);
+    case Look::HelpLink: return pick(kHelpLinkPair, A_BOLD, A_REVERSE | A_UNDERLINE);
+    case Look::HelpLinkChosen: return pick(kHelpLinkChosenPair, 0, A_NORMAL);
+  }
+  return A_NORMAL;
+}
+
+// The key code ncurses gives for a key the terminal description may name
+// (`capability`); otherwise the xterm sequence `fallback` is taught to it
+// under the code `spare`.
+int KeyCode(const char* capability, const char* fallback, int spare) {
+  const char* sequence = tigetstr(capability);
+  if (sequence != nullptr && sequence != reinterpret_cast<char*>(-1)) {
+    const int code = key_defined(sequence);
+    if (code > 0) return code;
+  }
+  const int existing = key_defined(fallback);
+  if (existing > 0) return existing;
+  define_key(fallback, spare);
+  return spare;
+}
+
+// Frame pieces, in the order of the tables below.
+enum Piece { kTopLeft, kTopRight, kBottomLeft, kBottomRight, kAcross, kDown,
+             kJoinLeft, kJoinRight, kThinAcross };
+const char* const kBoxPieces[] = {"╔", "╗", "╚", "╝", "═", "║", "╟", "╢", "─"};
+
+chtype LinePiece(int piece) {
+  switch (piece) {
+    case kTopLeft: return ACS_ULCORNER;
+    case kTopRight: return ACS_URCORNER;
+    case kBottomLeft: return ACS_LLCORNER;
+    case kBottomRight: return ACS_LRCORNER;
+    case kDown: return ACS_VLINE;
+    case kJoinLeft: return ACS_LTEE;
+    case kJoinRight: return ACS_RTEE;
+    default: return ACS_HLINE;
+  }
+}
+
+}  // namespace
+
+Terminal::Terminal() {
+  std::setlocale(LC_ALL, "");
+  const char* codeset = nl_langinfo(CODESET);
+  unicode_ = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+  CatchStopSignals();
+  // Unlike initscr, newterm lets an unusable terminal be reported.
+  screen_ = newterm(nullptr, stdout, stdin);
+  if (screen_ == nullptr) {
+    const char* name = std::getenv("TERM");
+    throw std::runtime_error(std::string("cannot work with the terminal type \"") +
+                             (name != nullptr ? name : "") + "\"");
+  }
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  meta(stdscr, TRUE);
+  set_escdelay(25);
+  DefineColours();
+  ctrlHome_ = KeyCode("kHOM5", "\033[1;5H", KEY_MAX + 0x1001);
+  ctrlEnd_ = KeyCode("kEND5", "\033[1;5F", KEY_MAX + 0x1002);
+}
+
+Terminal::~Terminal() {
+  endwin();
+  delscreen(static_cast<SCREEN*>(screen_));
+}
+
+int Terminal::Width() const { return COLS; }
+int Terminal::Height() const { return LINES; }
+
+Key Terminal::ReadKey() {
+  for (;;) {
+    if (stopRequested) return {KeyName::Closed};
+    const int code = getch();
+    if (code == ERR) {
+      // A read that fails over and over has no terminal behind it.
+      if (stopRequested || ++failedReads_ >= 100) return {KeyName::Closed};
+      continue;
+    }
+    failedReads_ = 0;
+    if (code == ctrlHome_) return {KeyName::CtrlHome};
+    if (code == ctrlEnd_) return {KeyName::CtrlEnd};
+    switch (code) {
+      case KEY_RESIZE: return {KeyName::Resize};
+      case '\r': case '\n': case KEY_ENTER: return {KeyName::Enter};
+      case '\t': return {KeyName::Tab};
+      case KEY_BTAB: return {KeyName::ShiftTab};
+      case KEY_BACKSPACE: case 127: case 8: return {KeyName::BackSpace};
+      case KEY_DC: return {KeyName::Delete};
+      case KEY_LEFT: return {KeyName::Left};
+      case KEY_RIGHT: return {KeyName::Right};
+      case KEY_UP: return {KeyName::Up};
+      case KEY_DOWN: return {KeyName::Down};
+      case KEY_HOME: case KEY_FIND: case KEY_A1: return {KeyName::Home};
+      case KEY_END: case KEY_SELECT: case KEY_C1: return {KeyName::End};
+      case KEY_PPAGE: case KEY_A3: return {KeyName::PageUp};
+      case KEY_NPAGE: case KEY_C3: return {KeyName::PageDown};
+      case 27: {
+        // Esc alone, or the start of a sequence this terminal description
+        // does not know (or Alt with a key), which is read and dropped.
+        nodelay(stdscr, TRUE);
+        const int next = getch();
+        if (next == '[' || next == 'O') {
+          for (int count = 0; count < 32; ++count) {
+            const int byte = getch();
+            if (byte == ERR || (byte >= 0x40 && byte <= 0x7E)) break;
+          }
+        }
+        nodelay(stdscr, FALSE);
+        return {next == ERR ? KeyName::Escape : KeyName::Ignored};
+      }
+      default: break;
+    }
+    if (code >= KEY_F(1) && code <= KEY_F(12)) return {KeyName::Function, 0, code - KEY_F0};
+    if (code >= 0 && code <= 255) return {KeyName::Byte, static_cast<unsigned char>(code)};
+    return {KeyName::Ignored};
+  }
+}
+
+Terminal::Scope::Scope(Terminal& terminal, Layer layer) : terminal_(terminal) {
+  terminal_.layers_.push_back(std::move(layer));
+}
+
+Terminal::Scope::~Scope() { terminal_.layers_.pop_back(); }
+
+void Terminal::Redraw() {
+  erase();
+  cursorY_ = cursorX_ = -1;
+  for (const Layer& layer : layers_) layer();
+  if (cursorY_ >= 0) {
+    curs_set(1);
+    move(cursorY_, cursorX_);
+  } else {
+    curs_set(0);
+  }
+  refresh();
+}
+
+void Terminal::PutCell(int y, int x, unsigned char byte, Look look) {
+  if (y < 0 || x < 0 || y >= LINES || x >= COLS) return;
+  chtype shown = byte;
+  attr_t attribute = Attribute(look);
+  if (byte < 32 || byte >= 127) {
+    shown = byte < 32 ? '@' + byte : '?';
+    attribute = Attribute(Look::Odd);
+  }
+  mvaddch(y, x, shown | attribute);
+}
+
+void Terminal::Put(int y, int x, const std::string& bytes, Look look) {
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    PutCell(y, x + static_cast<int>(i), static_cast<unsigned char>(bytes[i]), look);
+}
+
+int Terminal::PutHot(int y, int x, const std::string& text, Look look, Look hot) {
+  int cells = 0;
+  bool hotDone = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '&' && i + 1 < text.size()) {
+      ++i;
+      const bool isHot = text[i] != '&' && !hotDone;
+      hotDone = hotDone || isHot;
+      PutCell(y, x + cells++, static_cast<unsigned char>(text[i]), isHot ? hot : look);
+      continue;
+    }
+    PutCell(y, x + cells++, static_cast<unsigned char>(text[i]), look);
+  }
+  return cells;
+}
+
+void Terminal::Fill(int y, int x, int width, int height, Look look) {
+  for (int row = y; row < y + height; ++row)
+    for (int column = x; column < x + width; ++column) PutCell(row, column, ' ', look);
+}
+
+void Terminal::PutPiece(int y, int x, int piece, Look look) {
+  if (y < 0 || x < 0 || y >= LINES || x >= COLS) return;
+  const attr_t attribute = Attribute(look);
+  if (unicode_) {
+    attron(attribute);
+    mvaddstr(y, x, kBoxPieces[piece]);
+    attroff(attribute);
+  } else {
+    mvaddch(y, x, LinePiece(piece) | attribute);
+  }
+}
+
+void Terminal::DoubleFrame(int y, int x, int width, int height, Look look,
+                           const std::string& title) {
+  if (width < 2 || height < 2) return;
+  const int right = x + width - 1, bottom = y + height - 1;
+  for (int column = x + 1; column < right; ++column) {
+    PutPiece(y, column, kAcross, look);
+    PutPiece(bottom, column, kAcross, look);
+  }
+  for (int row = y + 1; row < bottom; ++row) {
+    PutPiece(row, x, kDown, look);
+    PutPiece(row, right, kDown, look);
+  }
+  PutPiece(y, x, kTopLeft, look);
+  PutPiece(y, right, kTopRight, look);
+  PutPiece(bottom, x, kBottomLeft, look);
+  PutPiece(bottom, right, kBottomRight, look);
+  if (!title.empty()) {
+    const std::string shown = " " + title.substr(0, std::max(0, width - 4)) + " ";
+    Put(y, x + (width - static_cast<int>(shown.size())) / 2, shown, look);
+  }
+}
+
+void Terminal::Separator(int y, int x, int width, Look look) {
+  if (width < 2) return;
+  for (int column = x + 1; column < x + width - 1; ++column)
+    PutPiece(y, column, kThinAcross, look);
+  PutPiece(y, x, kJoinLeft, look);
+  PutPiece(y, x + width - 1, kJoinRight, look);
+}
+
+void Terminal::PlaceCursor(int y, int x) {
+  cursorY_ = y;
+  cursorX_ = x;
+}
+
+}  // namespace dentaro_try

@@ -1,0 +1,92 @@
+// The terminal under ncurses: reading keys, and drawing in layers (the editor
+// at the bottom, a menu, a dialog, a help window above it), so that any of
+// them can redraw the whole screen, e.g. when the terminal is resized.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "try/keys.h"
+
+namespace dentaro_try {
+
+// How a cell is shown.
+enum class Look {
+  Text,           // the document
+  Odd,            // a byte shown as a stand-in character
+  Status,         // the status line
+  Message,        // a message or question on the status line
+  Dialog,         // a dialog's or menu's face
+  DialogHot,      // a hot key letter
+  Focus,          // the focused item or the chosen menu entry
+  FocusHot,
+  Help,
+  HelpStrong,     // #emphasised# help text
+  HelpLink,
+  HelpLinkChosen,
+};
+
+class Terminal {
+ public:
+  // Takes over the terminal, or throws std::runtime_error when it cannot;
+  // the destructor gives it back as it was.
+  Terminal();
+  ~Terminal();
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  int Width() const;
+  int Height() const;
+
+  // Waits for the next key.
+  Key ReadKey();
+
+  // ---- Layers --------------------------------------------------------------
+  using Layer = std::function<void()>;
+  // A layer on top of the others as long as the scope lives.
+  class Scope {
+   public:
+    Scope(Terminal& terminal, Layer layer);
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    Terminal& terminal_;
+  };
+  // Draws every layer from the bottom up and shows the result. The cursor is
+  // hidden unless a layer places it; the topmost placement counts.
+  void Redraw();
+
+  // ---- Drawing, clipped to the screen ----------------------------------------
+  // Bytes one cell each: printable ASCII as it is, every other byte as a
+  // stand-in character in the Odd look (control bytes as their letter, the
+  // rest as '?'), so that columns stay those of the bytes.
+  void Put(int y, int x, const std::string& bytes, Look look);
+  // Text with '&' before its hot key letter ("&&" for an '&' itself); gives
+  // the number of cells written.
+  int PutHot(int y, int x, const std::string& text, Look look, Look hot);
+  void Fill(int y, int x, int width, int height, Look look);
+  // A double frame, with a title centred in its top line.
+  void DoubleFrame(int y, int x, int width, int height, Look look,
+                   const std::string& title = "");
+  // A single line across, joined to the double frame at its two ends.
+  void Separator(int y, int x, int width, Look look);
+  void PlaceCursor(int y, int x);
+
+ private:
+  void PutCell(int y, int x, unsigned char byte, Look look);
+  // One frame piece: a box drawing character, a line drawing one of the
+  // terminal where those are missing.
+  void PutPiece(int y, int x, int piece, Look look);
+
+  void* screen_ = nullptr;  // ncurses' SCREEN
+  std::vector<Layer> layers_;
+  int cursorY_ = -1, cursorX_ = -1;
+  bool unicode_ = false;
+  int ctrlHome_ = 0, ctrlEnd_ = 0;  // key codes ncurses gives for them
+  int failedReads_ = 0;
+};
+
+}  // namespace dentaro_try
