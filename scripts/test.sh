@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Builds both presets and runs every test: natively, and the Windows build
-# under Wine.
+# Runs every test: the Linux build natively and under the sanitizers, the
+# Windows build under Wine, and each fuzz target for a short while.
+# Usage: scripts/test.sh [FUZZ_SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
-for preset in native win32; do
+for preset in native win32 asan; do
   echo "== $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
   ctest --preset "$preset"
 done
+scripts/fuzz.sh "${1:-20}"

@@ -87,7 +87,7 @@ int Host::EditorControl(int command, void* param) {
   }
   switch (command) {
     case ECTL_GETINFO: {
-      callLog_.push_back("GETINFO");
+      if (callLogging_) callLog_.push_back("GETINFO");
       if (Refused(command)) return 0;
       EditorInfo& info = *static_cast<EditorInfo*>(param);
       std::memset(&info, 0x5A, sizeof info);  // every field is written below
@@ -115,7 +115,8 @@ int Host::EditorControl(int command, void* param) {
     }
     case ECTL_GETSTRING: {
       EditorGetString& get = *static_cast<EditorGetString*>(param);
-      callLog_.push_back("GETSTRING " + std::to_string(get.StringNumber));
+      if (callLogging_)
+        callLog_.push_back("GETSTRING " + std::to_string(get.StringNumber));
       const int line = LineNumber(get.StringNumber);
       if (line < 0 || line >= editor_.LineCount() || Refused(command)) return 0;
       get.StringText = HandOut(line);
@@ -128,13 +129,15 @@ int Host::EditorControl(int command, void* param) {
     case ECTL_SETSTRING: {
       const EditorSetString& set = *static_cast<const EditorSetString*>(param);
       if (set.StringText == nullptr || set.StringLength < 0) {
-        callLog_.push_back("SETSTRING " + std::to_string(set.StringNumber));
+        if (callLogging_)
+          callLog_.push_back("SETSTRING " + std::to_string(set.StringNumber));
         problems_.push_back("SETSTRING without a text");
         return 0;
       }
       std::string text(set.StringText, set.StringLength);
-      callLog_.push_back("SETSTRING " + std::to_string(set.StringNumber) +
-                         " \"" + Escape(text) + "\"");
+      if (callLogging_)
+        callLog_.push_back("SETSTRING " + std::to_string(set.StringNumber) +
+                           " \"" + Escape(text) + "\"");
       if (set.StringText[set.StringLength] != '\0')
         problems_.push_back("SETSTRING text without a NUL after it");
       if (set.StringEOL != nullptr)
@@ -151,8 +154,9 @@ int Host::EditorControl(int command, void* param) {
                               to.TopScreenLine == -1 && to.LeftPos == -1 &&
                               to.Overtype == -1;
       if (columnOnly) {
-        callLog_.push_back("SETPOSITION " + std::to_string(to.CurTabPos));
-      } else {
+        if (callLogging_)
+          callLog_.push_back("SETPOSITION " + std::to_string(to.CurTabPos));
+      } else if (callLogging_) {
         callLog_.push_back(
             "SETPOSITION line=" + std::to_string(to.CurLine) +
             " pos=" + std::to_string(to.CurPos) +
@@ -170,16 +174,17 @@ int Host::EditorControl(int command, void* param) {
       return 1;
     }
     case ECTL_REDRAW:
-      callLog_.push_back("REDRAW");
+      if (callLogging_) callLog_.push_back("REDRAW");
       if (param != nullptr) problems_.push_back("REDRAW with a record");
       return 1;
     case ECTL_REALTOTAB:
     case ECTL_TABTOREAL: {
       EditorConvertPos& convert = *static_cast<EditorConvertPos*>(param);
       const bool toColumn = command == ECTL_REALTOTAB;
-      callLog_.push_back(std::string(toColumn ? "REALTOTAB " : "TABTOREAL ") +
-                         std::to_string(convert.StringNumber) + " " +
-                         std::to_string(convert.SrcPos));
+      if (callLogging_)
+        callLog_.push_back(std::string(toColumn ? "REALTOTAB " : "TABTOREAL ") +
+                           std::to_string(convert.StringNumber) + " " +
+                           std::to_string(convert.SrcPos));
       const int line = LineNumber(convert.StringNumber);
       if (line < 0 || line >= editor_.LineCount() || Refused(command)) return 0;
       convert.DestPos = toColumn ? editor_.ColumnOf(line, convert.SrcPos)
@@ -187,17 +192,18 @@ int Host::EditorControl(int command, void* param) {
       return 1;
     }
     default:
-      callLog_.push_back("COMMAND " + std::to_string(command));
+      if (callLogging_)
+        callLog_.push_back("COMMAND " + std::to_string(command));
       problems_.push_back("unknown editor command " + std::to_string(command));
       return 0;
   }
 }
 
-int FARAPI Host::EditorControlService(int command, void* param) {
+int FARAPI Host::EditorControlService(int command, void* param) noexcept {
   return activeHost->EditorControl(command, param);
 }
 
-const char* FARAPI Host::GetMsgService(int moduleNumber, int messageNumber) {
+const char* FARAPI Host::GetMsgService(int moduleNumber, int messageNumber) noexcept {
   Host& host = *activeHost;
   if (moduleNumber != kModuleNumber)
     host.problems_.push_back("GetMsg for module " + std::to_string(moduleNumber));
@@ -209,7 +215,7 @@ const char* FARAPI Host::GetMsgService(int moduleNumber, int messageNumber) {
 
 int FARAPI Host::DialogService(int moduleNumber, int x1, int y1, int x2,
                                int y2, const char* helpTopic,
-                               FarDialogItem* items, int count) {
+                               FarDialogItem* items, int count) noexcept {
   Host& host = *activeHost;
   if (moduleNumber != kModuleNumber)
     host.problems_.push_back("Dialog for module " + std::to_string(moduleNumber));

@@ -51,6 +51,9 @@ class Host {
   // "SETPOSITION 4", "REDRAW".
   const std::vector<std::string>& CallLog() const { return callLog_; }
   void ClearCallLog() { callLog_.clear(); }
+  // Off, commands are served without being logged (and without building
+  // their entries): for measuring a module rather than the log. On at first.
+  void SetCallLogging(bool on) { callLogging_ = on; }
 
   // Uses of the services that a real host would take amiss: a set text that
   // is null or lacks its NUL, an end of line handed in, a wrong module
@@ -74,11 +77,13 @@ class Host {
   const std::vector<DialogCall>& DialogCalls() const { return dialogCalls_; }
 
  private:
-  static int FARAPI EditorControlService(int command, void* param);
-  static const char* FARAPI GetMsgService(int moduleNumber, int messageNumber);
+  // The services the module calls. They never throw into the module, which
+  // is built without exceptions: a failure in here ends the process instead.
+  static int FARAPI EditorControlService(int command, void* param) noexcept;
+  static const char* FARAPI GetMsgService(int moduleNumber, int messageNumber) noexcept;
   static int FARAPI DialogService(int moduleNumber, int x1, int y1, int x2,
                                   int y2, const char* helpTopic,
-                                  FarDialogItem* items, int count);
+                                  FarDialogItem* items, int count) noexcept;
 
   int EditorControl(int command, void* param);
   bool Refused(int command);
@@ -90,6 +95,7 @@ class Host {
   std::string rootKey_;
   std::string fileName_ = "document.txt";
   std::vector<std::string> callLog_;
+  bool callLogging_ = true;
   std::vector<std::string> problems_;
   bool scramble_ = false;
   std::vector<std::unique_ptr<std::string>> handedOut_;

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Writes the seed inputs of the fuzz targets into fuzz/corpus/<target>/; the
+# layouts are described at the top of each fuzz_*.cpp. Run again after a
+# layout changes.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+seed() {  # seed TARGET NAME BYTES (printf escapes)
+  mkdir -p "$1"
+  printf "$3" > "$1/$2"
+}
+u16() { printf '\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)); }
+u32() { printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) \
+               $(($1 >> 16 & 255)) $(($1 >> 24 & 255)); }
+text() { printf '%s' "$(u16 ${#1})$1"; }  # a length and the bytes (no escapes)
+
+# ---- fuzz-backspace: set-up, refusals, tab size, cursor, events, document
+t=fuzz-backspace
+# Two presses on `return`, tab size 8, CopySpaces off.
+seed $t lead "\x00\x00\x0a$(u16 3)\x10\x01$(u32 0)$(u32 0)\x00if (ready) {\n        while (busy)\n                wait();\n                return;"
+# A line of blanks with CopySpaces stored on.
+seed $t blank-copy "\x01\x00\x0a$(u16 1)\x08\x00$(u32 0)$(u32 0)\x00    text\n        "
+# CopySpaces set on through the dialog, tab size 4, tabs below spaces.
+seed $t dialog "\x06\x00\x06$(u16 1)\x02\x00$(u32 1)\x00  a\n\t\tb"
+# GETSTRING refused after one answer; a release, another key, a raw record.
+# The raw record: a key event, down, repeated once, key 8, character 8.
+raw="\x01\x00\x00\x00\x01\x00\x00\x00\x01\x00\x08\x00\x00\x00\x08\x00\x00\x00\x00\x00"
+seed $t refused "\x20\x01\x0a$(u16 2)\x04\x03$(u32 0)$(u32 0)\x1f\x01\x03a\x01$(u16 0)$(u32 0)\x83${raw}x\n   \n    y"
+# Zero bytes, the byte 160 and a cursor beyond the end; old texts scrambled.
+seed $t bytes "\x08\x00\x0a$(u16 2)\x0c\x02$(u32 0)$(u32 0)\x00\xa0 x\n\t\x00\n  \t  "
+
+# ---- fuzz-settings: stored value, flag before, dialog answer, messages
+t=fuzz-settings
+messages="$(text 'Dentaro outdent')$(text 'Fill blank lines with indentation')$(text OK)$(text Cancel)"
+seed $t one-accepted "\x03$(u32 0)$(u16 1)1$(u32 3)$(u32 1)\x40$messages"
+seed $t long-binary "\x01$(u32 -1)$(u32 3)$(u16 65)1$(printf '\\x00%.0s' {1..64})$(u32 4)$(u32 0)\x4f$messages"
+seed $t no-value-scribbled "\x04$(u32 5)$(u32 -1)$(u32 0)\x32$(text 'Title')$(u16 5)a\x00bcd$(text '')"
+seed $t one-nul-long-text "\x03$(u32 0)$(u16 2)1\x00$(u32 3)$(u32 0)\x10$(u16 600)$(printf 'x%.0s' {1..600})"
+
+# ---- fuzz-registry-file: key, name and type pick, then the file
+t=fuzz-registry-file
+seed $t example '\x11; Dentaro registry stand-in: keys below HKEY_CURRENT_USER, values as "name" = type : hex bytes\n[Software\\Far\\Plugins\\Dentaro]\n"CopySpaces" = 1 : 30\n"" = 3 : 00 ff\n"Empty" = 0 :\n[Software\\Dentaro]\n"CopySpaces" = 1 : 31\n'
+seed $t empty '\x00'
+seed $t odd-digit '\x16[x]\n"v" = 1 : 3\n'
+seed $t crlf-escapes '\x27; c\r\n# d\r\n  [A\\B]  \r\n"q\\"\\\\" = 4294967295 : 00 FF\r\n"Empty" = 0 :\r\n[]\r\n"" = 3 : 01\r\n\r\n'
+seed $t duplicate-key '\x01[Software\\Dentaro]\n[software\\DENTARO]\n'
