@@ -26,13 +26,15 @@ constexpr int kPluginInfoSize = 44;
 
 // Copies the host's record, but never more bytes than it says it has: an
 // older host's shorter record leaves the rest of HostInfo zero, so services
-// it does not offer are null.
-void CopyStartupRecord(const PluginStartupInfo& record) {
-  int size = record.StructSize;
+// it does not offer are null. Read as bytes, since a short record need not
+// be aligned as the whole one is.
+void CopyStartupRecord(const void* record) {
+  int size;
+  std::memcpy(&size, record, sizeof size);  // StructSize
   if (size < 0) size = 0;
   if (size > static_cast<int>(sizeof HostInfo)) size = sizeof HostInfo;
   std::memset(&HostInfo, 0, sizeof HostInfo);
-  std::memcpy(&HostInfo, &record, size);
+  std::memcpy(&HostInfo, record, size);
 }
 
 // RootKey followed by "\Dentaro". Empty when memory ran out, which keeps the
@@ -53,7 +55,7 @@ ByteBuffer BuildSettingsKeyPath(const char* rootKey) {
 using namespace dentaro;
 
 void FARAPI SetStartupInfo(const PluginStartupInfo* Info) noexcept {
-  CopyStartupRecord(*Info);
+  CopyStartupRecord(Info);
   SettingsKeyPath = BuildSettingsKeyPath(HostInfo.RootKey);
   LoadSettings();
 }

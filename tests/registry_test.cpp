@@ -403,7 +403,7 @@ TEST_F(Registry, MalformedFileFailsEveryCallAndIsNeverOverwritten) {
       "[K]\n[k]\n",
       "[K]\n\"v\" = 1 :\n\"V\" = 1 :\n",
       "K = 1\n",
-      "\x7f" "ELF\x02\x01\x01",
+      "\x7f\x45LF\x02\x01\x01",  // the start of an ELF file
   };
   for (const char* text : malformed) {
     write_file(file_, text);

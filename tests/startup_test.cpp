@@ -205,6 +205,7 @@ void LoadStartAndUnload(standin::Host& host, const std::string& rootKey) {
 }
 
 TEST_F(ModuleTest, ManyLoadsAndUnloadsLeaveNoMemoryBehind) {
+  module_.reset();  // else each load below only counts up the loaded one
   for (int i = 0; i < 50; ++i) LoadStartAndUnload(host_, RootKey());
   const std::size_t before = AllocatedBytes();
   for (int i = 0; i < 1000; ++i) LoadStartAndUnload(host_, RootKey());

@@ -71,10 +71,15 @@ void Remove(const std::string& keyPath) {
 
 void UseScratchRegistry() {
 #ifndef _WIN32
+  // One folder for the process, removed with its file when the process ends.
+  static char folder[] = "/tmp/dentaro-test-XXXXXX";
   static const std::string path = [] {
-    char folder[] = "/tmp/dentaro-test-XXXXXX";
-    const char* made = mkdtemp(folder);
-    return std::string(made != nullptr ? made : "/tmp") + "/registry";
+    if (mkdtemp(folder) == nullptr) return std::string("/tmp/dentaro-test-registry");
+    std::atexit([] {
+      std::remove((std::string(folder) + "/registry").c_str());
+      rmdir(folder);
+    });
+    return std::string(folder) + "/registry";
   }();
   setenv("DENTARO_REGISTRY", path.c_str(), 1);
 #endif
