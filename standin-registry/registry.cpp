@@ -73,6 +73,21 @@ LONG load_key(const State& s, HKEY key, std::string& file, Registry& registry, K
   return found != nullptr ? ERROR_SUCCESS : ERROR_KEY_DELETED;
 }
 
+// A value's key, read afresh from the file, and the value's name (a null
+// name is the key's default value, "").
+struct ValueAccess {
+  std::string file;
+  Registry registry;
+  Key* key = nullptr;
+  std::string_view name;
+};
+
+LONG open_value(const State& s, HKEY key, const char* value_name, ValueAccess& access) {
+  access.name = value_name != nullptr ? value_name : "";
+  if (!is_valid_name(access.name)) return ERROR_INVALID_PARAMETER;
+  return load_key(s, key, access.file, access.registry, access.key);
+}
+
 }  // namespace
 }  // namespace standin_registry
 
@@ -120,16 +135,11 @@ LONG RegQueryValueExA(HKEY Key, const char* ValueName, DWORD* Reserved, DWORD* T
     if (Reserved != nullptr || (Data != nullptr && DataSize == nullptr)) {
       return ERROR_INVALID_PARAMETER;
     }
-    const std::string_view name = ValueName != nullptr ? ValueName : "";
-    if (!is_valid_name(name)) return ERROR_INVALID_PARAMETER;
-
-    std::string file;
-    Registry registry;
-    standin_registry::Key* found = nullptr;
-    if (const LONG result = load_key(s, Key, file, registry, found); result != ERROR_SUCCESS) {
+    ValueAccess access;
+    if (const LONG result = open_value(s, Key, ValueName, access); result != ERROR_SUCCESS) {
       return result;
     }
-    const Value* value = found->find_value(name);
+    const Value* value = access.key->find_value(access.name);
     if (value == nullptr) return ERROR_FILE_NOT_FOUND;
 
     const auto size = static_cast<DWORD>(value->data.size());
@@ -155,23 +165,18 @@ LONG RegSetValueExA(HKEY Key, const char* ValueName, DWORD Reserved, DWORD Type,
     if (s.set_fails != ERROR_SUCCESS) return s.set_fails;
     if (Key != HKEY_CURRENT_USER && s.handles.count(Key) == 0) return ERROR_INVALID_HANDLE;
     if (Reserved != 0 || (Data == nullptr && DataSize != 0)) return ERROR_INVALID_PARAMETER;
-    const std::string_view name = ValueName != nullptr ? ValueName : "";
-    if (!is_valid_name(name)) return ERROR_INVALID_PARAMETER;
-
-    std::string file;
-    Registry registry;
-    standin_registry::Key* found = nullptr;
-    if (const LONG result = load_key(s, Key, file, registry, found); result != ERROR_SUCCESS) {
+    ValueAccess access;
+    if (const LONG result = open_value(s, Key, ValueName, access); result != ERROR_SUCCESS) {
       return result;
     }
     std::vector<BYTE> data(Data, Data + DataSize);
-    if (Value* value = found->find_value(name)) {
+    if (Value* value = access.key->find_value(access.name)) {
       value->type = Type;  // the name keeps its first spelling
       value->data = std::move(data);
     } else {
-      found->values.push_back(Value{std::string(name), Type, std::move(data)});
+      access.key->values.push_back(Value{std::string(access.name), Type, std::move(data)});
     }
-    return save(file, registry);
+    return save(access.file, access.registry);
   });
 }
 
