@@ -64,6 +64,10 @@ bool Host::Refused(int command) {
   return false;
 }
 
+bool Host::Serves(int command, int lineNumber) {
+  return lineNumber >= 0 && lineNumber < editor_.LineCount() && !Refused(command);
+}
+
 int Host::LineNumber(int stringNumber) const {
   return stringNumber == -1 ? editor_.CursorAt().line : stringNumber;
 }
@@ -87,7 +91,7 @@ int Host::EditorControl(int command, void* param) {
   }
   switch (command) {
     case ECTL_GETINFO: {
-      if (callLogging_) callLog_.push_back("GETINFO");
+      Log([] { return std::string("GETINFO"); });
       if (Refused(command)) return 0;
       EditorInfo& info = *static_cast<EditorInfo*>(param);
       std::memset(&info, 0x5A, sizeof info);  // every field is written below
@@ -115,10 +119,9 @@ int Host::EditorControl(int command, void* param) {
     }
     case ECTL_GETSTRING: {
       EditorGetString& get = *static_cast<EditorGetString*>(param);
-      if (callLogging_)
-        callLog_.push_back("GETSTRING " + std::to_string(get.StringNumber));
+      Log([&] { return "GETSTRING " + std::to_string(get.StringNumber); });
       const int line = LineNumber(get.StringNumber);
-      if (line < 0 || line >= editor_.LineCount() || Refused(command)) return 0;
+      if (!Serves(command, line)) return 0;
       get.StringText = HandOut(line);
       get.StringEOL = "\n";
       get.StringLength = static_cast<int>(editor_.Line(line).size());
@@ -129,21 +132,21 @@ int Host::EditorControl(int command, void* param) {
     case ECTL_SETSTRING: {
       const EditorSetString& set = *static_cast<const EditorSetString*>(param);
       if (set.StringText == nullptr || set.StringLength < 0) {
-        if (callLogging_)
-          callLog_.push_back("SETSTRING " + std::to_string(set.StringNumber));
+        Log([&] { return "SETSTRING " + std::to_string(set.StringNumber); });
         problems_.push_back("SETSTRING without a text");
         return 0;
       }
       std::string text(set.StringText, set.StringLength);
-      if (callLogging_)
-        callLog_.push_back("SETSTRING " + std::to_string(set.StringNumber) +
-                           " \"" + Escape(text) + "\"");
+      Log([&] {
+        return "SETSTRING " + std::to_string(set.StringNumber) + " \"" +
+               Escape(text) + "\"";
+      });
       if (set.StringText[set.StringLength] != '\0')
         problems_.push_back("SETSTRING text without a NUL after it");
       if (set.StringEOL != nullptr)
         problems_.push_back("SETSTRING with an end of line");
       const int line = LineNumber(set.StringNumber);
-      if (line < 0 || line >= editor_.LineCount() || Refused(command)) return 0;
+      if (!Serves(command, line)) return 0;
       editor_.SetLine(line, std::move(text));
       handedOut_.clear();
       return 1;
@@ -153,18 +156,15 @@ int Host::EditorControl(int command, void* param) {
       const bool columnOnly = to.CurLine == -1 && to.CurPos == -1 &&
                               to.TopScreenLine == -1 && to.LeftPos == -1 &&
                               to.Overtype == -1;
-      if (columnOnly) {
-        if (callLogging_)
-          callLog_.push_back("SETPOSITION " + std::to_string(to.CurTabPos));
-      } else if (callLogging_) {
-        callLog_.push_back(
-            "SETPOSITION line=" + std::to_string(to.CurLine) +
-            " pos=" + std::to_string(to.CurPos) +
-            " col=" + std::to_string(to.CurTabPos) +
-            " top=" + std::to_string(to.TopScreenLine) +
-            " left=" + std::to_string(to.LeftPos) +
-            " over=" + std::to_string(to.Overtype));
-      }
+      Log([&] {
+        if (columnOnly) return "SETPOSITION " + std::to_string(to.CurTabPos);
+        return "SETPOSITION line=" + std::to_string(to.CurLine) +
+               " pos=" + std::to_string(to.CurPos) +
+               " col=" + std::to_string(to.CurTabPos) +
+               " top=" + std::to_string(to.TopScreenLine) +
+               " left=" + std::to_string(to.LeftPos) +
+               " over=" + std::to_string(to.Overtype);
+      });
       if (Refused(command)) return 0;
       Cursor cursor = editor_.CursorAt();
       if (to.CurLine != -1) cursor.line = to.CurLine;
@@ -174,26 +174,26 @@ int Host::EditorControl(int command, void* param) {
       return 1;
     }
     case ECTL_REDRAW:
-      if (callLogging_) callLog_.push_back("REDRAW");
+      Log([] { return std::string("REDRAW"); });
       if (param != nullptr) problems_.push_back("REDRAW with a record");
       return 1;
     case ECTL_REALTOTAB:
     case ECTL_TABTOREAL: {
       EditorConvertPos& convert = *static_cast<EditorConvertPos*>(param);
       const bool toColumn = command == ECTL_REALTOTAB;
-      if (callLogging_)
-        callLog_.push_back(std::string(toColumn ? "REALTOTAB " : "TABTOREAL ") +
-                           std::to_string(convert.StringNumber) + " " +
-                           std::to_string(convert.SrcPos));
+      Log([&] {
+        return std::string(toColumn ? "REALTOTAB " : "TABTOREAL ") +
+               std::to_string(convert.StringNumber) + " " +
+               std::to_string(convert.SrcPos);
+      });
       const int line = LineNumber(convert.StringNumber);
-      if (line < 0 || line >= editor_.LineCount() || Refused(command)) return 0;
+      if (!Serves(command, line)) return 0;
       convert.DestPos = toColumn ? editor_.ColumnOf(line, convert.SrcPos)
                                  : editor_.PositionOf(line, convert.SrcPos);
       return 1;
     }
     default:
-      if (callLogging_)
-        callLog_.push_back("COMMAND " + std::to_string(command));
+      Log([&] { return "COMMAND " + std::to_string(command); });
       problems_.push_back("unknown editor command " + std::to_string(command));
       return 0;
   }

@@ -88,6 +88,14 @@ class Host {
   int EditorControl(int command, void* param);
   bool Refused(int command);
   int LineNumber(int stringNumber) const;
+  // Whether `command` is answered for an existing line `lineNumber`.
+  bool Serves(int command, int lineNumber);
+  // Adds the entry `makeEntry` builds to the call log; built only when the
+  // log is on, so a benchmark can leave its cost out.
+  template <class MakeEntry>
+  void Log(MakeEntry makeEntry) {
+    if (callLogging_) callLog_.push_back(makeEntry());
+  }
   const char* HandOut(int lineNumber);
 
   Editor& editor_;
