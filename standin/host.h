@@ -44,7 +44,6 @@ class Host {
   PluginStartupInfo StartupInfo(const char* rootKey,
                                 const std::string& modulePath = "");
 
-  Editor& EditorModel() { return editor_; }
 
   // The editor commands made so far, one entry each, e.g. "GETINFO",
   // "GETSTRING -1", "REALTOTAB 3 4", "SETSTRING -1 \"\\t x\"",
