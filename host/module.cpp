@@ -42,9 +42,8 @@ void CopyStartupRecord(const void* record) {
 ByteBuffer BuildSettingsKeyPath(const char* rootKey) {
   static const char kOwnKey[] = "\\Dentaro";
   ByteBuffer path;
-  const int rootLength = rootKey != nullptr ? std::strlen(rootKey) : 0;
-  if (!path.Append(rootKey, rootLength) ||
-      !path.Append(kOwnKey, sizeof kOwnKey - 1))
+  const std::intptr_t rootLength = rootKey != nullptr ? std::strlen(rootKey) : 0;
+  if (!path.Assign({rootKey, rootLength}, {kOwnKey, sizeof kOwnKey - 1}))
     return ByteBuffer();
   return path;
 }

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "host/byte_buffer.h"
+#include "common/text_buffer.h"
 #include "host/far.h"
 
 namespace dentaro {

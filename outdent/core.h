@@ -1,84 +1,127 @@
-// The BackSpace outdent rule, free of any host: which lines it applies to,
-// and the search for the line whose indentation the cursor's line takes.
+// The BackSpace outdent rule, free of any host: the whole decision of one
+// BackSpace, returned as a plan that a host binding carries out.
 //
-// Units: a position or index is a 0-based byte index into a line; a column is
-// a 0-based screen column with tabs expanded. Only tab (9) and space (32) are
-// blanks; every other byte, 0 included, is text.
+// Units: a text is a run of code units (`char` bytes for the 8-bit host,
+// UTF-16 `wchar_t` units for the Unicode host). A position or index is a
+// 0-based code-unit index into a line; a column is a 0-based screen column
+// with tabs expanded, which only the host computes. Only tab (9) and space
+// (32) are blanks; every other unit, 0 and surrogates included, is text.
 #pragma once
+
+#include <cstdint>
 
 namespace outdent {
 
-// A line's bytes, not NUL-terminated. A null data pointer means the line
+// A line's code units, not NUL-terminated. A null data pointer means the line
 // could not be read.
-struct ByteView {
-  const char* data;
-  int length;
+template <class Unit>
+struct TextView {
+  const Unit* data;
+  std::intptr_t length;
 };
 
-constexpr bool IsBlank(char byte) { return byte == '\t' || byte == ' '; }
+template <class Unit>
+constexpr bool IsBlank(Unit unit) {
+  return unit == Unit('\t') || unit == Unit(' ');
+}
 
-// Byte index of the line's first non-blank byte, or -1 for a blank line (one
-// of blanks only, or empty; a length of 0 or less counts as empty).
-inline int LeadIndex(ByteView line) {
-  for (int index = 0; index < line.length; ++index)
+// Index of the line's first non-blank unit, or -1 for a blank line (one of
+// blanks only, or empty; a length of 0 or less counts as empty).
+template <class Unit>
+std::intptr_t LeadIndex(TextView<Unit> line) {
+  for (std::intptr_t index = 0; index < line.length; ++index)
     if (!IsBlank(line.data[index])) return index;
   return -1;
 }
 
-// What BackSpace means on the cursor's line.
-enum class LineCase {
-  Ordinary,      // the editor's own BackSpace
-  BlankLine,     // a line of blanks, cursor past position 0
-  CursorOnLead,  // cursor on the first non-blank byte of the line
+// The cursor as the host reports it.
+struct Cursor {
+  std::intptr_t line;      // 0-based line number
+  std::intptr_t position;  // code-unit index in the line
+  std::intptr_t column;    // screen column
 };
 
-struct Classification {
-  LineCase lineCase;
-  int leadIndex;  // meaningful for CursorOnLead only
+// What one BackSpace does. When `outdent` is false nothing is to be done and
+// the editor is to handle the key itself; the other fields are then unused.
+// Otherwise, in this order: when `setLine`, the cursor's line becomes
+// `indentation` followed by `rest`; the cursor goes to `targetColumn`; the
+// screen is redrawn.
+template <class Unit>
+struct Plan {
+  bool outdent;
+  bool setLine;
+  // The reference line's units before its lead, as they stand; empty when
+  // there is no reference line or it begins at index 0. Views the reference
+  // line's text: valid until the host is asked for another line.
+  TextView<Unit> indentation;
+  // The cursor's line from its lead on, as kept by `Lines::Keep`; empty for
+  // a line of blanks.
+  TextView<Unit> rest;
+  std::intptr_t targetColumn;
 };
 
-// Classifies the cursor's line; byte positions only, columns play no part.
-inline Classification Classify(ByteView line, int cursorPosition) {
-  if (cursorPosition == 0) return {LineCase::Ordinary, -1};
-  const int leadIndex = LeadIndex(line);
-  if (leadIndex < 0) return {LineCase::BlankLine, -1};
-  if (leadIndex == cursorPosition) return {LineCase::CursorOnLead, leadIndex};
-  return {LineCase::Ordinary, leadIndex};
-}
-
-enum class SearchStatus { Found, NotFound, Unreadable };
-
-// The outcome of the upward search. With Found, `indentation` views the
-// reference line's bytes before its lead index (valid until the next line is
-// read) and `column` is its lead column; otherwise both are empty / 0.
-struct Reference {
-  SearchStatus status;
-  int column;
-  ByteView indentation;
-};
-
-// Finds the reference line: the nearest line above `cursorLine` that is not
-// blank and whose lead column is strictly smaller than `cursorColumn`.
+// Decides what BackSpace does at `cursor`.
 //
-// `Lines` provides
-//   ByteView Text(int lineNumber)                  -- null data: unreadable
-//   int Column(int lineNumber, int byteIndex)      -- negative: unreadable
-// and is asked, line by line upward, for each line's text and then for the
-// column of its lead index only; blank lines are not converted. No line below
-// the cursor's line is ever asked for.
-template <class Lines>
-Reference FindReference(Lines& lines, int cursorLine, int cursorColumn) {
-  for (int lineNumber = cursorLine - 1; lineNumber >= 0; --lineNumber) {
-    const ByteView text = lines.Text(lineNumber);
-    if (text.data == nullptr) return {SearchStatus::Unreadable, 0, {"", 0}};
-    const int leadIndex = LeadIndex(text);
-    if (leadIndex < 0) continue;
-    const int leadColumn = lines.Column(lineNumber, leadIndex);
-    if (leadColumn < 0) return {SearchStatus::Unreadable, 0, {"", 0}};
-    if (leadColumn < cursorColumn)
-      return {SearchStatus::Found, leadColumn, {text.data, leadIndex}};
+// `Lines` is the host's editor as the decision reads it:
+//   TextView<Unit> CursorText()        the cursor's line; null data: unreadable
+//   TextView<Unit> Text(intptr_t n)    line n (0-based); null data: unreadable
+//   intptr_t Column(intptr_t n, intptr_t index)
+//                                      screen column of a unit; < 0: unreadable
+//   TextView<Unit> Keep(TextView<Unit> piece)
+//                                      a copy of `piece` that stays valid while
+//                                      other lines are read; null data: no memory
+// It is asked in this order: the cursor's line (only when the cursor is past
+// position 0); in the lead case, Keep for the line from its lead on; then line
+// by line upward, each line's text and, for a non-blank line, the column of
+// its lead index only. No line below the cursor's is ever asked for, and
+// nothing is asked when the cursor says the host did not fill its record
+// (a negative line or position).
+//
+// An unreadable line or a failed Keep gives a plan of nothing to do: the
+// editor is never changed on a record the host did not fill.
+template <class Unit, class Lines>
+Plan<Unit> PlanBackSpace(Lines& lines, Cursor cursor, bool copySpaces) {
+  const Plan<Unit> leaveToEditor{false, false, {nullptr, 0}, {nullptr, 0}, 0};
+  if (cursor.line < 0 || cursor.position <= 0) return leaveToEditor;
+
+  const TextView<Unit> cursorText = lines.CursorText();
+  if (cursorText.data == nullptr) return leaveToEditor;
+  const std::intptr_t cursorLead = LeadIndex(cursorText);
+  const bool blankLine = cursorLead < 0;
+  if (!blankLine && cursorLead != cursor.position) return leaveToEditor;
+
+  // The line's text from its lead on is kept before the search reads other
+  // lines: a host may reuse the buffer it handed out for this one.
+  static const Unit kEmpty[1] = {};
+  TextView<Unit> rest{kEmpty, 0};
+  if (!blankLine) {
+    rest = lines.Keep(TextView<Unit>{cursorText.data + cursorLead,
+                                     cursorText.length - cursorLead});
+    if (rest.data == nullptr) return leaveToEditor;
   }
-  return {SearchStatus::NotFound, 0, {"", 0}};
+
+  TextView<Unit> indentation{kEmpty, 0};
+  std::intptr_t targetColumn = 0;
+  for (std::intptr_t n = cursor.line - 1; n >= 0; --n) {
+    const TextView<Unit> text = lines.Text(n);
+    if (text.data == nullptr) return leaveToEditor;
+    const std::intptr_t lead = LeadIndex(text);
+    if (lead < 0) continue;
+    const std::intptr_t leadColumn = lines.Column(n, lead);
+    if (leadColumn < 0) return leaveToEditor;
+    if (leadColumn < cursor.column) {
+      indentation = {text.data, lead};
+      targetColumn = leadColumn;
+      break;
+    }
+  }
+
+  // A line of blanks takes the reference's indentation only with CopySpaces
+  // on; otherwise it is emptied, and an already empty line is not set at all.
+  if (blankLine && !copySpaces) {
+    return {true, cursorText.length > 0, {kEmpty, 0}, rest, targetColumn};
+  }
+  return {true, true, indentation, rest, targetColumn};
 }
 
 }  // namespace outdent

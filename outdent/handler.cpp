@@ -1,6 +1,6 @@
 // ProcessEditorInput: BackSpace as outdent in the host's editor. The rule
 // itself is in outdent/core.h; this file only turns editor commands into it.
-#include "host/byte_buffer.h"
+#include "common/text_buffer.h"
 #include "host/far.h"
 #include "host/module.h"
 #include "outdent/core.h"
@@ -10,77 +10,63 @@ namespace {
 
 constexpr char kBackSpace = 8;
 
-// The editor's lines as the search reads them, through EditorControl.
+// The editor's lines as the outdent decision reads them, through
+// EditorControl.
 class EditorLines {
  public:
   explicit EditorLines(FARAPIEDITORCONTROL control) : control_(control) {}
 
-  outdent::ByteView Text(int lineNumber) {
+  outdent::TextView<char> CursorText() { return Text(-1); }
+
+  outdent::TextView<char> Text(std::intptr_t lineNumber) {
     EditorGetString line{};
-    line.StringNumber = lineNumber;
+    line.StringNumber = static_cast<int>(lineNumber);
     control_(ECTL_GETSTRING, &line);
     return {line.StringText, line.StringLength};
   }
 
   // The screen column of a byte; -1 when the host did not answer.
-  int Column(int lineNumber, int byteIndex) {
-    EditorConvertPos convert{lineNumber, byteIndex, -1};
+  std::intptr_t Column(std::intptr_t lineNumber, std::intptr_t byteIndex) {
+    EditorConvertPos convert{static_cast<int>(lineNumber),
+                             static_cast<int>(byteIndex), -1};
     control_(ECTL_REALTOTAB, &convert);
     return convert.DestPos;
   }
 
+  outdent::TextView<char> Keep(outdent::TextView<char> piece) {
+    if (!kept_.Assign(piece)) return {nullptr, 0};
+    return kept_.AsView();
+  }
+
  private:
   FARAPIEDITORCONTROL control_;
+  ByteBuffer kept_;
 };
 
 // Outdents the cursor's line if BackSpace has that meaning there. False when
 // the editor was left untouched and is to handle the key itself: the cursor
 // is elsewhere, the host left a record unfilled, or memory ran out.
-bool OutdentCursorLine(FARAPIEDITORCONTROL control) {
+bool OutdentCursorLine(FARAPIEDITORCONTROL control, bool copySpaces) {
   EditorInfo info{};
   control(ECTL_GETINFO, &info);
-  if (info.CurPos == 0) return false;
-
-  EditorGetString cursorLine{};
-  cursorLine.StringNumber = -1;
-  control(ECTL_GETSTRING, &cursorLine);
-  if (cursorLine.StringText == nullptr) return false;
-  const outdent::ByteView line{cursorLine.StringText, cursorLine.StringLength};
-  const outdent::Classification found = outdent::Classify(line, info.CurPos);
-  if (found.lineCase == outdent::LineCase::Ordinary) return false;
-
-  // The line's text from its lead on, copied before the search reads other
-  // lines: a host may reuse the buffer it handed out for this one.
-  ByteBuffer text;
-  const bool onLead = found.lineCase == outdent::LineCase::CursorOnLead;
-  if (onLead && !text.Append(line.data + found.leadIndex,
-                             line.length - found.leadIndex))
-    return false;
-
   EditorLines lines(control);
-  const outdent::Reference reference =
-      outdent::FindReference(lines, info.CurLine, info.CurTabPos);
-  if (reference.status == outdent::SearchStatus::Unreadable) return false;
+  const outdent::Plan<char> plan = outdent::PlanBackSpace<char>(
+      lines, {info.CurLine, info.CurPos, info.CurTabPos}, copySpaces);
+  if (!plan.outdent) return false;
 
-  // A line of blanks takes the reference's indentation only with CopySpaces
-  // on; an already empty line that is to stay empty is not set at all.
   ByteBuffer newText;
-  const bool keepIndentation = onLead || CopySpaces != 0;
-  if (keepIndentation && !newText.Append(reference.indentation.data,
-                                         reference.indentation.length))
-    return false;
-  if (!newText.Append(text.Text(), text.Length())) return false;
-
-  if (keepIndentation || line.length > 0) {
+  if (plan.setLine) {
+    if (!newText.Assign(plan.indentation, plan.rest)) return false;
     EditorSetString set{};
     set.StringNumber = -1;
     set.StringText = newText.Text();
     set.StringEOL = nullptr;
-    set.StringLength = newText.Length();
+    set.StringLength = static_cast<int>(newText.Length());
     control(ECTL_SETSTRING, &set);
   }
 
-  EditorSetPosition position{-1, -1, reference.column, -1, -1, -1};
+  EditorSetPosition position{-1, -1, static_cast<int>(plan.targetColumn),
+                             -1, -1, -1};
   control(ECTL_SETPOSITION, &position);
   control(ECTL_REDRAW, nullptr);
   return true;
@@ -99,5 +85,5 @@ int FARAPI ProcessEditorInput(const INPUT_RECORD* Rec) noexcept {
   // the editor never sees half of a key stroke.
   if (!key.bKeyDown) return 1;
   if (HostInfo.EditorControl == nullptr) return 0;
-  return OutdentCursorLine(HostInfo.EditorControl) ? 1 : 0;
+  return OutdentCursorLine(HostInfo.EditorControl, CopySpaces != 0) ? 1 : 0;
 }
