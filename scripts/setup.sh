@@ -8,6 +8,7 @@ packages=(
   g++-mingw-w64-i686 wine wine32:i386
   libncurses-dev tmux
   clang libclang-rt-dev libbenchmark-dev
+  libsqlite3-dev sqlite3 attr
 )
 
 as_root() {

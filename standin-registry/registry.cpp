@@ -1,7 +1,8 @@
-// The four registry functions over the registry file. Every call reads the
-// file afresh, so what another process wrote is seen at once; calls that
-// change the registry write the whole file anew. A handle is a heap object
-// that holds the full path of its key.
+// The four registry functions over the registry's database. Every call opens
+// the database afresh and runs as one transaction, so that what another
+// process wrote is seen at once and concurrent writers wait for each other
+// instead of losing writes. A handle is a heap object that holds the full
+// path of its key.
 
 #include <cstring>
 #include <memory>
@@ -11,18 +12,19 @@
 #include <unordered_set>
 #include <vector>
 
+#include "standin-registry/names.h"
 #include "standin-registry/registry.h"
-#include "standin-registry/registry_file.h"
+#include "standin-registry/store.h"
 
 struct StandinRegistryKey {
-  std::string path;  // full path below HKEY_CURRENT_USER
+  std::string path;  // full path below HKEY_CURRENT_USER, in its kept spelling
 };
 
 namespace standin_registry {
 namespace {
 
 struct State {
-  // One call at a time: each one reads, and may replace, the whole file.
+  // One call at a time within the process.
   std::mutex mutex;
   // Handles given out and not yet closed, so that anything else is refused
   // instead of followed.
@@ -62,30 +64,13 @@ bool key_path(const State& s, HKEY key, std::string& path) {
   return true;
 }
 
-// Reads the registry and finds the key Key stands for in it.
-LONG load_key(const State& s, HKEY key, std::string& file, Registry& registry, Key*& found) {
-  std::string path;
-  if (!key_path(s, key, path)) return ERROR_INVALID_HANDLE;
-  file = registry_file_path();
-  if (file.empty()) return ERROR_ACCESS_DENIED;
-  if (const LONG result = load(file, registry); result != ERROR_SUCCESS) return result;
-  found = registry.find(path);
-  return found != nullptr ? ERROR_SUCCESS : ERROR_KEY_DELETED;
-}
+LONG open_store(Store& store) { return store.open(database_path(), old_text_path()); }
 
-// A value's key, read afresh from the file, and the value's name (a null
-// name is the key's default value, "").
-struct ValueAccess {
-  std::string file;
-  Registry registry;
-  Key* key = nullptr;
-  std::string_view name;
-};
-
-LONG open_value(const State& s, HKEY key, const char* value_name, ValueAccess& access) {
-  access.name = value_name != nullptr ? value_name : "";
-  if (!is_valid_name(access.name)) return ERROR_INVALID_PARAMETER;
-  return load_key(s, key, access.file, access.registry, access.key);
+// Gives ERROR_KEY_DELETED when the key at Path is gone.
+LONG check_key(Store& store, const std::string& path) {
+  bool exists = false;
+  if (const LONG r = store.key_exists(path, exists); r != ERROR_SUCCESS) return r;
+  return exists ? ERROR_SUCCESS : ERROR_KEY_DELETED;
 }
 
 }  // namespace
@@ -102,24 +87,24 @@ LONG RegCreateKeyA(HKEY Key, const char* SubKey, HKEY* Result) noexcept {
     if (!key_path(s, Key, parent)) return ERROR_INVALID_HANDLE;
     if (SubKey == nullptr || Result == nullptr) return ERROR_INVALID_PARAMETER;
     std::vector<std::string_view> parts;
-    if (const LONG result = split_key_path(SubKey, parts); result != ERROR_SUCCESS) return result;
+    if (const LONG r = split_key_path(SubKey, parts); r != ERROR_SUCCESS) return r;
 
-    std::string file;
-    Registry registry;
-    standin_registry::Key* found = nullptr;
-    if (const LONG result = load_key(s, Key, file, registry, found); result != ERROR_SUCCESS) {
-      return result;
-    }
-    bool created = false;
+    Store store;
+    if (const LONG r = open_store(store); r != ERROR_SUCCESS) return r;
     auto handle = std::make_unique<StandinRegistryKey>();
-    handle->path = registry.create(found->path, parts, &created);
-    s.handles.insert(handle.get());
-    if (created) {
-      if (const LONG result = save(file, registry); result != ERROR_SUCCESS) {
-        s.handles.erase(handle.get());
-        return result;
-      }
+    // Looked up first, so that opening keys that exist writes nothing.
+    bool missing = false;
+    auto make = [&](bool create) {
+      return store.transaction(create, [&]() -> LONG {
+        if (const LONG r = check_key(store, parent); r != ERROR_SUCCESS) return r;
+        return store.make_key(parent, parts, create, handle->path, missing);
+      });
+    };
+    if (const LONG r = make(false); r != ERROR_SUCCESS) return r;
+    if (missing) {
+      if (const LONG r = make(true); r != ERROR_SUCCESS) return r;
     }
+    s.handles.insert(handle.get());
     *Result = handle.release();
     return ERROR_SUCCESS;
   });
@@ -131,26 +116,37 @@ LONG RegQueryValueExA(HKEY Key, const char* ValueName, DWORD* Reserved, DWORD* T
     State& s = state();
     const std::lock_guard lock(s.mutex);
     if (s.query_fails != ERROR_SUCCESS) return s.query_fails;
-    if (Key != HKEY_CURRENT_USER && s.handles.count(Key) == 0) return ERROR_INVALID_HANDLE;
+    std::string path;
+    if (!key_path(s, Key, path)) return ERROR_INVALID_HANDLE;
     if (Reserved != nullptr || (Data != nullptr && DataSize == nullptr)) {
       return ERROR_INVALID_PARAMETER;
     }
-    ValueAccess access;
-    if (const LONG result = open_value(s, Key, ValueName, access); result != ERROR_SUCCESS) {
-      return result;
-    }
-    const Value* value = access.key->find_value(access.name);
-    if (value == nullptr) return ERROR_FILE_NOT_FOUND;
+    const std::string_view name = ValueName != nullptr ? ValueName : "";
+    if (!is_valid_name(name)) return ERROR_INVALID_PARAMETER;
 
-    const auto size = static_cast<DWORD>(value->data.size());
-    if (Type != nullptr) *Type = value->type;
+    Store store;
+    if (const LONG r = open_store(store); r != ERROR_SUCCESS) return r;
+    bool found = false;
+    DWORD type = REG_NONE;
+    std::vector<BYTE> data;
+    if (const LONG r = store.transaction(false, [&]() -> LONG {
+          if (const LONG checked = check_key(store, path); checked != ERROR_SUCCESS) return checked;
+          return store.get_value(path, name, found, type, data);
+        });
+        r != ERROR_SUCCESS) {
+      return r;
+    }
+    if (!found) return ERROR_FILE_NOT_FOUND;
+
+    const auto size = static_cast<DWORD>(data.size());
+    if (Type != nullptr) *Type = type;
     if (DataSize == nullptr) return ERROR_SUCCESS;
     if (Data != nullptr) {
       if (*DataSize < size) {
         *DataSize = size;
         return ERROR_MORE_DATA;
       }
-      if (size != 0) std::memcpy(Data, value->data.data(), size);
+      if (size != 0) std::memcpy(Data, data.data(), size);
     }
     *DataSize = size;
     return ERROR_SUCCESS;
@@ -163,20 +159,18 @@ LONG RegSetValueExA(HKEY Key, const char* ValueName, DWORD Reserved, DWORD Type,
     State& s = state();
     const std::lock_guard lock(s.mutex);
     if (s.set_fails != ERROR_SUCCESS) return s.set_fails;
-    if (Key != HKEY_CURRENT_USER && s.handles.count(Key) == 0) return ERROR_INVALID_HANDLE;
+    std::string path;
+    if (!key_path(s, Key, path)) return ERROR_INVALID_HANDLE;
     if (Reserved != 0 || (Data == nullptr && DataSize != 0)) return ERROR_INVALID_PARAMETER;
-    ValueAccess access;
-    if (const LONG result = open_value(s, Key, ValueName, access); result != ERROR_SUCCESS) {
-      return result;
-    }
-    std::vector<BYTE> data(Data, Data + DataSize);
-    if (Value* value = access.key->find_value(access.name)) {
-      value->type = Type;  // the name keeps its first spelling
-      value->data = std::move(data);
-    } else {
-      access.key->values.push_back(Value{std::string(access.name), Type, std::move(data)});
-    }
-    return save(access.file, access.registry);
+    const std::string_view name = ValueName != nullptr ? ValueName : "";
+    if (!is_valid_name(name)) return ERROR_INVALID_PARAMETER;
+
+    Store store;
+    if (const LONG r = open_store(store); r != ERROR_SUCCESS) return r;
+    return store.transaction(true, [&]() -> LONG {
+      if (const LONG r = check_key(store, path); r != ERROR_SUCCESS) return r;
+      return store.put_value(path, name, Type, Data, DataSize);
+    });
   });
 }
 

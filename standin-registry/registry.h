@@ -1,8 +1,11 @@
 // A stand-in for the four Windows registry functions the module uses, for the
 // Linux build. Same names, signatures and result codes as the system's own;
-// keys and values live in one human-readable text file whose path comes from
-// DENTARO_REGISTRY, by default $XDG_CONFIG_HOME/dentaro/registry (else
-// ~/.config/dentaro/registry).
+// keys and values live in one SQLite database (see store.h) whose path comes
+// from DENTARO_REGISTRY, by default $XDG_CONFIG_HOME/dentaro/registry.db (else
+// ~/.config/dentaro/registry.db). Beyond the system's codes: a path that is
+// not a regular file (a folder, a pipe, a device, a link to nothing) gives
+// ERROR_ACCESS_DENIED, and a file that is not this registry's database
+// ERROR_BADDB; neither is ever written.
 #pragma once
 
 #include <cstdint>
