@@ -62,8 +62,8 @@ inline void Check(bool holds, const char* what) {
 }
 
 // Points the stand-in registry (DENTARO_REGISTRY) at a file in a folder of
-// this process's own, in memory when /dev/shm is there: the registry writes
-// and syncs its whole file on every change. The folder goes at exit.
+// this process's own, in memory when /dev/shm is there: the registry's
+// database syncs on every change. The folder goes at exit.
 inline const std::string& UseOwnRegistryFile() {
   static const std::string path = [] {
     static char folder[] = "/dev/shm/dentaro-fuzz-XXXXXX";
@@ -71,9 +71,10 @@ inline const std::string& UseOwnRegistryFile() {
     const char* made = mkdtemp(folder);
     if (made == nullptr) made = mkdtemp(fallback);
     if (made == nullptr) Fail("no folder for the registry file");
-    static std::string file = std::string(made) + "/registry";
+    static std::string file = std::string(made) + "/registry.db";
     std::atexit([] {
       std::remove(file.c_str());
+      std::remove((file + "-journal").c_str());
       ::rmdir(file.substr(0, file.rfind('/')).c_str());
     });
     return file;

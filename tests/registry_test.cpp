@@ -190,7 +190,6 @@ class Registry : public ::testing::Test {
 #ifdef _WIN32
     RegCloseKey(root_);
     RegDeleteTreeA(HKEY_CURRENT_USER, kTestRoot);
-    RegDeleteKeyA(HKEY_CURRENT_USER, kTestRoot);
 #else
     for (const char* operation : {"open", "query", "set"}) StandinRegistryFail(operation, 0);
     std::error_code ignored;
@@ -211,8 +210,7 @@ class Registry : public ::testing::Test {
   // Removes the key at Path below the tests' root, as another program would.
   void remove_key(const std::string& path) {
 #ifdef _WIN32
-    ASSERT_EQ(RegDeleteTreeA(root_, path.c_str()), ERROR_SUCCESS);
-    ASSERT_EQ(RegDeleteKeyA(root_, path.c_str()), ERROR_SUCCESS);
+    ASSERT_EQ(RegDeleteTreeA(root_, path.c_str()), ERROR_SUCCESS);  // the key and all below
 #else
     sql(file_, "DELETE FROM keys WHERE path LIKE '" + path + "%'");
 #endif
@@ -261,15 +259,15 @@ TEST_F(Registry, NamesIgnoreCaseAndKeepTheirFirstSpelling) {
   const HKEY dentaro = open(root_, kKeyPath);
   ASSERT_EQ(set(dentaro, "CopySpaces", REG_SZ, "0"), ERROR_SUCCESS);
 
-  const HKEY far = open(root_, "SOFTWARE\\far");  // made on the way to Dentaro
-  const HKEY nested = open(far, "plugins\\DENTARO");
+  const HKEY far_key = open(root_, "SOFTWARE\\far");  // made on the way to Dentaro
+  const HKEY nested = open(far_key, "plugins\\DENTARO");
   EXPECT_EQ(query(nested, "COPYSPACES"), (Read{ERROR_SUCCESS, REG_SZ, stored(REG_SZ, "0")}));
 
   ASSERT_EQ(set(nested, "copyspaces", REG_BINARY, "1"), ERROR_SUCCESS);
   EXPECT_EQ(query(dentaro, "CopySpaces"), (Read{ERROR_SUCCESS, REG_BINARY, "1"}));
   EXPECT_EQ(query(open(dentaro, ""), "copySPACES"), (Read{ERROR_SUCCESS, REG_BINARY, "1"}));
 
-  open(far, "New\\Deeper");
+  open(far_key, "New\\Deeper");
 #ifndef _WIN32
   EXPECT_EQ(sql(file_, "SELECT path FROM keys ORDER BY path"),
             (std::vector<std::string>{"", "Software", "Software\\Far", "Software\\Far\\New",
@@ -297,13 +295,6 @@ TEST_F(Registry, FailsWithTheSystemsCodes) {
   auto create = [&](HKEY parent, const std::string& path) {
     return RegCreateKeyA(parent, path.c_str(), &result);
   };
-  // Wine says "more data" for an overlong part; the stand-in says what
-  // Windows documents for a bad argument.
-#ifdef _WIN32
-  constexpr LONG kOverlongPart = ERROR_MORE_DATA;
-#else
-  constexpr LONG kOverlongPart = ERROR_INVALID_PARAMETER;
-#endif
   struct Case {
     const char* what;
     LONG expected;
@@ -312,28 +303,8 @@ TEST_F(Registry, FailsWithTheSystemsCodes) {
   const Case cases[] = {
       {"leading backslash", ERROR_BAD_PATHNAME,
        [&] { return create(HKEY_CURRENT_USER, "\\Software"); }},
-      {"doubled backslash", ERROR_BAD_PATHNAME,
-       [&] { return create(root_, "Software\\\\Far"); }},
-      {"trailing backslash", ERROR_BAD_PATHNAME,
-       [&] { return create(root_, "Software\\"); }},
       {"lone backslash below a key", ERROR_BAD_PATHNAME,
        [&] { return create(key, "\\"); }},
-      {"part of 256 characters", kOverlongPart,
-       [&] { return create(key, "A\\" + std::string(256, 'k')); }},
-#ifndef _WIN32
-      // Wine takes these: a control character as a part of the name, and
-      // HKEY_LOCAL_MACHINE as a root; and fails a null subkey or result
-      // with an access violation.
-      {"control character in a key", ERROR_INVALID_PARAMETER,
-       [&] { return create(key, "Soft\x01ware"); }},
-      {"no sub key", ERROR_INVALID_PARAMETER,
-       [&] { return RegCreateKeyA(key, nullptr, &result); }},
-      {"no place for the result", ERROR_INVALID_PARAMETER,
-       [&] { return RegCreateKeyA(key, "Sub", nullptr); }},
-      {"another root", ERROR_INVALID_HANDLE,
-       [&] {
-         return create(reinterpret_cast<HKEY>(static_cast<std::uintptr_t>(0x80000002u)), "Software");
-       }},
       {"create below a made-up key", ERROR_INVALID_HANDLE,
        [&] { return create(made_up, "Software"); }},
       {"query a made-up key", ERROR_INVALID_HANDLE,
@@ -342,9 +313,6 @@ TEST_F(Registry, FailsWithTheSystemsCodes) {
        [&] { return set(made_up, "CopySpaces", REG_SZ, "1"); }},
       {"close a made-up key", ERROR_INVALID_HANDLE,
        [&] { return RegCloseKey(made_up); }},
-      {"control character in a value name", ERROR_INVALID_PARAMETER,
-       [&] { return set(key, "Copy\nSpaces", REG_SZ, "1"); }},
-#endif
       {"close no key", ERROR_INVALID_HANDLE,
        [&] { return RegCloseKey(nullptr); }},
       {"missing value", ERROR_FILE_NOT_FOUND,
@@ -355,10 +323,34 @@ TEST_F(Registry, FailsWithTheSystemsCodes) {
        [&] { return RegQueryValueExA(key, "CopySpaces", &reserved, nullptr, data, &size); }},
       {"data without a size", ERROR_INVALID_PARAMETER,
        [&] { return RegQueryValueExA(key, "CopySpaces", nullptr, nullptr, data, nullptr); }},
+#ifndef _WIN32
+      // Measured: Wine takes these (doubled and trailing backslashes, an
+      // overlong part, control characters, HKEY_LOCAL_MACHINE, a reserved
+      // argument) or faults on the null pointers; the stand-in holds to the
+      // stricter results Windows documents.
+      {"doubled backslash", ERROR_BAD_PATHNAME,
+       [&] { return create(root_, "Software\\\\Far"); }},
+      {"trailing backslash", ERROR_BAD_PATHNAME,
+       [&] { return create(root_, "Software\\"); }},
+      {"part of 256 characters", ERROR_INVALID_PARAMETER,
+       [&] { return create(key, "A\\" + std::string(256, 'k')); }},
+      {"control character in a key", ERROR_INVALID_PARAMETER,
+       [&] { return create(key, "Soft\x01ware"); }},
+      {"no sub key", ERROR_INVALID_PARAMETER,
+       [&] { return RegCreateKeyA(key, nullptr, &result); }},
+      {"no place for the result", ERROR_INVALID_PARAMETER,
+       [&] { return RegCreateKeyA(key, "Sub", nullptr); }},
+      {"another root", ERROR_INVALID_HANDLE,
+       [&] {
+         return create(reinterpret_cast<HKEY>(static_cast<std::uintptr_t>(0x80000002u)), "Software");
+       }},
+      {"control character in a value name", ERROR_INVALID_PARAMETER,
+       [&] { return set(key, "Copy\nSpaces", REG_SZ, "1"); }},
       {"set with reserved", ERROR_INVALID_PARAMETER,
        [&] { return RegSetValueExA(key, "CopySpaces", 1, REG_SZ, data, 1); }},
       {"size without data", ERROR_INVALID_PARAMETER,
        [&] { return RegSetValueExA(key, "CopySpaces", 0, REG_SZ, nullptr, 1); }},
+#endif
   };
   for (const Case& c : cases) EXPECT_EQ(c.call(), c.expected) << c.what;
   EXPECT_EQ(result, nullptr) << "a failed open gave a handle";
@@ -372,12 +364,8 @@ TEST_F(Registry, FailsWithTheSystemsCodes) {
   HKEY closed = nullptr;
   ASSERT_EQ(RegCreateKeyA(key, "", &closed), ERROR_SUCCESS);
   EXPECT_EQ(RegCloseKey(closed), ERROR_SUCCESS);
-#ifndef _WIN32
-  // Wine hands the same handle out again, so a closed one may stand for a
-  // key once more.
   EXPECT_EQ(query(closed, "CopySpaces").result, ERROR_INVALID_HANDLE);
   EXPECT_EQ(RegCloseKey(closed), ERROR_INVALID_HANDLE);
-#endif
   EXPECT_EQ(RegCloseKey(HKEY_CURRENT_USER), ERROR_SUCCESS);
 
   remove_key("Software\\Far\\Plugins");  // the key behind the handle is gone
