@@ -37,10 +37,14 @@ seed $t long-binary "\x01$(u32 -1)$(u32 3)$(u16 65)1$(printf '\\x00%.0s' {1..64}
 seed $t no-value-scribbled "\x04$(u32 5)$(u32 -1)$(u32 0)\x32$(text 'Title')$(u16 5)a\x00bcd$(text '')"
 seed $t one-nul-long-text "\x03$(u32 0)$(u16 2)1\x00$(u32 3)$(u32 0)\x10$(u16 600)$(printf 'x%.0s' {1..600})"
 
-# ---- fuzz-registry-file: key, name and type pick, then the file
-t=fuzz-registry-file
-seed $t example '\x11; Dentaro registry stand-in: keys below HKEY_CURRENT_USER, values as "name" = type : hex bytes\n[Software\\Far\\Plugins\\Dentaro]\n"CopySpaces" = 1 : 30\n"" = 3 : 00 ff\n"Empty" = 0 :\n[Software\\Dentaro]\n"CopySpaces" = 1 : 31\n'
-seed $t empty '\x00'
-seed $t odd-digit '\x16[x]\n"v" = 1 : 3\n'
-seed $t crlf-escapes '\x27; c\r\n# d\r\n  [A\\B]  \r\n"q\\"\\\\" = 4294967295 : 00 FF\r\n"Empty" = 0 :\r\n[]\r\n"" = 3 : 01\r\n\r\n'
-seed $t duplicate-key '\x01[Software\\Dentaro]\n[software\\DENTARO]\n'
+# ---- fuzz-registry: calls, each an operation byte (call, handle) and its
+# arguments; a name text is a length byte and the bytes (odd lengths are
+# taken as they are, even ones mapped to a small alphabet)
+t=fuzz-registry
+# Open a key, store CopySpaces, read it back in another spelling, ask its size.
+seed $t save-and-read "\x00\x0fPlugins\\\\Dentaro\x0a\x0bCopySpaces_$(u32 1)\x011\x0c\x0bCOPYSPACES_\x0e\x0bcopyspaces_\x00\x0e\x0bcopyspaces_\x03"
+# Paths the registry refuses: leading, doubled and trailing backslashes, a
+# control character, no path at all; then the default value of the root.
+seed $t bad-paths "\x00\x03\\\\ab\x00\x05a\\\\\\\\bc\x00\x03ab\\\\\x00\x03a\x01b\x00\xff\x02\xff$(u32 3)\x02\x00\xff\x04\xff"
+# A handle closed and used again, HKEY_CURRENT_USER closed and still open.
+seed $t closed-handle "\x00\x01a\x0f\x01x\x0a\x01v$(u32 4)\x00\x07\x01x\x04\x01v"
