@@ -1,9 +1,12 @@
 #include "standin/document.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -54,13 +57,23 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The file a write is to replace: the one a symbolic link leads to, so that
-// the link stays a link.
+std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// The file a write is to change: the one a symbolic link leads to, so that
+// the link stays a link. A link that leads nowhere gives its target's path.
 std::string WriteTarget(const std::string& path) {
-  struct stat link;
-  if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
-  char resolved[PATH_MAX];
-  return ::realpath(path.c_str(), resolved) != nullptr ? resolved : path;
+  std::string target = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat link;
+    if (::lstat(target.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return target;
+    char resolved[PATH_MAX];
+    if (::realpath(target.c_str(), resolved) != nullptr) return resolved;
+    const ssize_t length = ::readlink(target.c_str(), resolved, sizeof resolved - 1);
+    if (length < 0) return target;
+    const std::string next(resolved, static_cast<std::size_t>(length));
+    target = next[0] == '/' ? next : FolderOf(target) + "/" + next;
+  }
+  return target;
 }
 
 // Permissions for a file made anew: what the process's umask leaves of 0666.
@@ -70,51 +83,274 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
+// The names in Folder that Wanted accepts, as paths, sorted.
+template <typename Wanted>
+std::vector<std::string> FindIn(const std::string& folder, Wanted wanted) {
+  std::vector<std::string> found;
+  if (DIR* dir = ::opendir(folder.c_str())) {
+    while (const dirent* entry = ::readdir(dir)) {
+      if (wanted(std::string(entry->d_name))) found.push_back(folder + "/" + entry->d_name);
+    }
+    ::closedir(dir);
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// ".NAME.saving-XXXXXX", the temporary file of a save of NAME.
+std::string TemporaryPrefix(const std::string& target) { return "." + NameOf(target) + ".saving-"; }
+
+std::vector<std::string> Leftovers(const std::string& target) {
+  const std::string prefix = TemporaryPrefix(target);
+  return FindIn(FolderOf(target), [&](const std::string& name) {
+    return name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0;
+  });
+}
+
+// Where rescues go when the document's folder takes no new file.
+std::string StateFolder() {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  if (state != nullptr && *state != '\0') return std::string(state) + "/dentaro";
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && *home != '\0') return std::string(home) + "/.local/state/dentaro";
+  return {};
+}
+
+// The document's full path as one file name.
+std::string FlatName(const std::string& target) {
+  std::string full = target;
+  if (full[0] != '/') {
+    char here[PATH_MAX];
+    if (::getcwd(here, sizeof here) != nullptr) full = std::string(here) + "/" + full;
+  }
+  std::string flat;
+  for (const char c : full) {
+    if (c == '%') flat += "%25";
+    else if (c == '/') flat += "%2F";
+    else flat += c;
+  }
+  return flat;
+}
+
+// The rescue files of the document whose file name is Name in Folder.
+std::vector<std::string> RescuesIn(const std::string& folder, const std::string& name) {
+  const std::string first = name + ".rescued";
+  return FindIn(folder, [&](const std::string& entry) {
+    if (entry == first) return true;
+    if (entry.compare(0, first.size() + 1, first + ".") != 0 || entry.size() == first.size() + 1)
+      return false;
+    return std::all_of(entry.begin() + static_cast<std::ptrdiff_t>(first.size() + 1), entry.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+  });
+}
+
+void MakeFolders(const std::string& folder) {
+  for (std::size_t slash = folder.find('/', 1); slash != std::string::npos;
+       slash = folder.find('/', slash + 1)) {
+    ::mkdir(folder.substr(0, slash).c_str(), 0700);
+  }
+  ::mkdir(folder.c_str(), 0700);
+}
+
+// Makes a new file Folder/Name.rescued (or .rescued.N) with Bytes; false if
+// the folder takes none.
+bool WriteNewRescue(const std::string& folder, const std::string& name, const std::string& bytes,
+                    std::string* where, std::string* error) {
+  for (int number = 1; number < 10000; ++number) {
+    const std::string path =
+        folder + "/" + name + ".rescued" + (number == 1 ? "" : "." + std::to_string(number));
+    Descriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (file.Get() < 0) {
+      if (errno == EEXIST) continue;
+      *error = folder + ": " + Reason();
+      return false;
+    }
+    const bool written = WriteAll(file.Get(), bytes) && ::fsync(file.Get()) == 0;
+    if (!file.Close() || !written) {
+      *error = path + ": " + Reason();
+      ::unlink(path.c_str());
+      return false;
+    }
+    *where = path;
+    return true;
+  }
+  *error = folder + " holds too many rescues";
+  return false;
+}
+
+// Why writing Target's new bytes must go into the file itself: what renaming
+// a new file over it would change, or why that cannot be done. Empty when
+// the rename leaves the file what it was.
+std::string WhyInPlace(const std::string& target, const struct stat& old, bool dangling) {
+  if (dangling) return "the link's target is made";
+  if (old.st_nlink > 1) return "it has other names (hard links)";
+  if (old.st_uid != ::geteuid()) return "it belongs to another user";
+  if (old.st_gid != ::getegid()) return "it belongs to another group";
+  const ssize_t attributes = ::listxattr(target.c_str(), nullptr, 0);
+  if (attributes > 0) return "it has extended attributes";
+  if (::access(FolderOf(target).c_str(), W_OK) != 0) return "its folder may not be written";
+  return {};
+}
+
+// Writes Bytes into the file at Target itself.
+bool WriteInPlace(const std::string& target, const std::string& bytes, mode_t mode,
+                  std::string* error) {
+  Descriptor file(::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, mode));
+  if (file.Get() < 0) {
+    *error = target + ": " + Reason();
+    return false;
+  }
+  // The room first: a full disk then fails the save before a byte changes.
+  struct stat about;
+  if (::fstat(file.Get(), &about) != 0) {
+    *error = target + ": " + Reason();
+    return false;
+  }
+  if (static_cast<off_t>(bytes.size()) > about.st_size) {
+    const int taken = ::posix_fallocate(file.Get(), 0, static_cast<off_t>(bytes.size()));
+    if (taken != 0 && taken != EOPNOTSUPP && taken != EINVAL) {
+      *error = target + ": " + std::strerror(taken) + " (nothing was changed)";
+      return false;
+    }
+  }
+  const bool written = WriteAll(file.Get(), bytes) &&
+                       ::ftruncate(file.Get(), static_cast<off_t>(bytes.size())) == 0 &&
+                       ::fsync(file.Get()) == 0;
+  if (!written) {
+    *error = target + ": " + Reason() + " while writing it in place; the file may be damaged";
+    return false;
+  }
+  if (!file.Close()) {
+    *error = target + ": " + Reason();
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-DocumentRead ReadDocument(const std::string& path) {
+bool FileStamp::operator==(const FileStamp& other) const {
+  if (exists != other.exists) return false;
+  return !exists || (device == other.device && inode == other.inode && size == other.size &&
+                     modified.tv_sec == other.modified.tv_sec &&
+                     modified.tv_nsec == other.modified.tv_nsec);
+}
+
+FileStamp StampOf(const std::string& path) {
+  struct stat about;
+  if (::stat(path.c_str(), &about) != 0) return {};
+  return {true, about.st_dev, about.st_ino, about.st_size, about.st_mtim};
+}
+
+DocumentRead ReadDocument(const std::string& path, std::uint64_t longestLine) {
+  DocumentRead read{DocumentRead::Status::Read, "", "", {}, {}, {}};
+  const std::string target = WriteTarget(path);
+  const std::string folder = FolderOf(target);
+  auto fail = [&](std::string why) {
+    read.status = DocumentRead::Status::Failed;
+    read.error = std::move(why);
+    return read;
+  };
+
   // Non-blocking, so that opening a pipe does not wait for a writer.
   const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (file.Get() < 0) {
-    if (errno == ENOENT) return {DocumentRead::Status::Missing, "", ""};
-    return {DocumentRead::Status::Failed, "", Reason()};
-  }
-  struct stat about;
-  if (::fstat(file.Get(), &about) != 0)
-    return {DocumentRead::Status::Failed, "", Reason()};
-  if (S_ISDIR(about.st_mode))
-    return {DocumentRead::Status::Failed, "", "it is a folder"};
-  if (!S_ISREG(about.st_mode))
-    return {DocumentRead::Status::Failed, "", "it is not a regular file"};
-
-  std::string bytes;
-  char chunk[65536];
-  for (;;) {
-    const ssize_t got = ::read(file.Get(), chunk, sizeof chunk);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return {DocumentRead::Status::Failed, "", Reason()};
+    if (errno != ENOENT) return fail(Reason());
+    read.status = DocumentRead::Status::Missing;
+    struct stat about;
+    if (::stat(folder.c_str(), &about) != 0 || !S_ISDIR(about.st_mode)) {
+      read.notices.push_back("The folder " + folder + " does not exist: F2 cannot save the file there.");
+    } else if (::access(folder.c_str(), W_OK) != 0) {
+      read.notices.push_back("The folder " + folder + " may not be written: F2 cannot make the file there.");
     }
-    if (got == 0) break;
-    bytes.append(chunk, static_cast<std::size_t>(got));
+  } else {
+    struct stat about;
+    if (::fstat(file.Get(), &about) != 0) return fail(Reason());
+    if (S_ISDIR(about.st_mode)) return fail("it is a folder");
+    if (!S_ISREG(about.st_mode)) return fail("it is not a regular file");
+
+    // A file large enough to hold a line too long is looked through first,
+    // so that such a file is refused without being held in memory.
+    char chunk[65536];
+    if (static_cast<std::uint64_t>(about.st_size) > longestLine) {
+      std::uint64_t line = 1;
+      std::uint64_t run = 0;
+      for (;;) {
+        const ssize_t got = ::read(file.Get(), chunk, sizeof chunk);
+        if (got < 0) {
+          if (errno == EINTR) continue;
+          return fail(Reason());
+        }
+        if (got == 0) break;
+        for (const char* at = chunk; at < chunk + got;) {
+          const char* const end = chunk + got;
+          const auto* lf = static_cast<const char*>(std::memchr(at, '\n', end - at));
+          run += static_cast<std::uint64_t>((lf != nullptr ? lf : end) - at);
+          if (run > longestLine) {
+            return fail("line " + std::to_string(line) + " is longer than " +
+                        std::to_string(longestLine) +
+                        " bytes, more than the host's editor can describe to the plugin");
+          }
+          if (lf == nullptr) break;
+          ++line;
+          run = 0;
+          at = lf + 1;
+        }
+      }
+      if (::lseek(file.Get(), 0, SEEK_SET) != 0) return fail(Reason());
+    }
+    for (;;) {
+      const ssize_t got = ::read(file.Get(), chunk, sizeof chunk);
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        return fail(Reason());
+      }
+      if (got == 0) break;
+      read.bytes.append(chunk, static_cast<std::size_t>(got));
+    }
+    read.stamp = StampOf(path);
+    if (::access(path.c_str(), W_OK) != 0)
+      read.notices.push_back("The file is read-only for you: F2 cannot save it.");
   }
-  return {DocumentRead::Status::Read, std::move(bytes), ""};
+
+  std::vector<std::string> rescues = RescuesIn(folder, NameOf(target));
+  const std::string state = StateFolder();
+  if (!state.empty()) {
+    for (std::string& rescue : RescuesIn(state, FlatName(target))) rescues.push_back(std::move(rescue));
+  }
+  if (!rescues.empty()) {
+    std::string notice = "Unsaved text of an earlier session was rescued to " + rescues.back();
+    if (rescues.size() > 1) notice += " (the latest of " + std::to_string(rescues.size()) + " rescues)";
+    read.notices.push_back(notice + ".");
+  }
+  read.leftovers = Leftovers(target);
+  return read;
 }
 
-bool WriteDocument(const std::string& path, const std::string& bytes,
-                   std::string* error) {
+bool WriteDocument(const std::string& path, const std::string& bytes, std::string* error,
+                   WriteOutcome* outcome) {
+  WriteOutcome unused;
+  if (outcome == nullptr) outcome = &unused;
+  *outcome = WriteOutcome();
   const std::string target = WriteTarget(path);
   const std::string folder = FolderOf(target);
 
   mode_t mode = NewFileMode();
   struct stat old;
-  if (::stat(target.c_str(), &old) == 0) {
+  struct stat link;
+  const bool exists = ::stat(target.c_str(), &old) == 0;
+  const bool dangling = !exists && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+  if (exists) {
     if (S_ISDIR(old.st_mode)) {
       *error = target + " is a folder";
       return false;
     }
-    // The rename below would replace a file that may not be written to, as
-    // long as its folder may; the file's own permission decides.
+    if (!S_ISREG(old.st_mode)) {
+      *error = target + " is not a regular file";
+      return false;
+    }
+    // Replacing a file that may not be written is refused as long as its
+    // folder may be written; the file's own permission decides.
     if (::access(target.c_str(), W_OK) != 0) {
       *error = target + ": " + Reason();
       return false;
@@ -122,9 +358,14 @@ bool WriteDocument(const std::string& path, const std::string& bytes,
     mode = old.st_mode & 07777;
   }
 
-  const std::size_t slash = target.rfind('/');
-  std::string temporary = (slash == std::string::npos ? "" : target.substr(0, slash + 1)) +
-                          "." + target.substr(slash + 1) + ".saving-XXXXXX";
+  outcome->inPlace = exists || dangling ? WhyInPlace(target, old, dangling) : "";
+  if (!outcome->inPlace.empty()) {
+    if (!WriteInPlace(dangling ? path : target, bytes, mode, error)) return false;
+    outcome->stamp = StampOf(target);
+    return true;
+  }
+
+  std::string temporary = folder + "/" + TemporaryPrefix(target) + "XXXXXX";
   Descriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
   if (file.Get() < 0) {
     *error = "no temporary file can be made in " + folder + ": " + Reason();
@@ -149,6 +390,38 @@ bool WriteDocument(const std::string& path, const std::string& bytes,
   // Makes the rename itself last; the file is whole either way.
   const Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.Get() >= 0) ::fsync(dir.Get());
+  outcome->stamp = StampOf(target);
+  return true;
+}
+
+bool ChangedOnDisk(const std::string& path, const FileStamp& known) {
+  return !(StampOf(path) == known);
+}
+
+bool WriteRescue(const std::string& path, const std::string& bytes, std::string* where,
+                 std::string* error) {
+  const std::string target = WriteTarget(path);
+  std::string besideError;
+  if (WriteNewRescue(FolderOf(target), NameOf(target), bytes, where, &besideError)) return true;
+  const std::string state = StateFolder();
+  if (state.empty()) {
+    *error = besideError;
+    return false;
+  }
+  MakeFolders(state);
+  std::string stateError;
+  if (WriteNewRescue(state, FlatName(target), bytes, where, &stateError)) return true;
+  *error = besideError + "; " + stateError;
+  return false;
+}
+
+bool RemoveLeftovers(const std::vector<std::string>& leftovers, std::string* error) {
+  for (const std::string& leftover : leftovers) {
+    if (::unlink(leftover.c_str()) != 0 && errno != ENOENT) {
+      *error = leftover + ": " + Reason();
+      return false;
+    }
+  }
   return true;
 }
 

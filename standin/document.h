@@ -1,11 +1,35 @@
 // A document file's bytes, read whole and written back whole, for an editor
-// that must never lose what it holds: a write either replaces the file with
-// all of the new bytes or leaves it as it was.
+// that must never lose what it holds and must leave the file what it was:
+// its owner, its other names, its attributes, the link that leads to it.
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstdint>
+#include <ctime>
 #include <string>
+#include <vector>
 
 namespace standin {
+
+// The longest line the module can be told of: the host's records count line
+// lengths in 32-bit integers.
+constexpr std::uint64_t kLongestLine = 0x7fffffff;
+
+// What a file was when the editor last read or wrote it, to tell whether
+// anyone changed it since.
+struct FileStamp {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+
+  bool operator==(const FileStamp& other) const;
+};
+
+// The file at `path` now, through symbolic links.
+FileStamp StampOf(const std::string& path);
 
 struct DocumentRead {
   enum class Status {
@@ -16,20 +40,59 @@ struct DocumentRead {
   Status status;
   std::string bytes;
   std::string error;
+  FileStamp stamp;  // the file as read
+  // What the user should know before editing: the file cannot be written,
+  // or cannot be made where it is to be; rescued text of an earlier session
+  // exists. Whole sentences.
+  std::vector<std::string> notices;
+  // Temporary files that saves of this file left when they were stopped
+  // midway (".NAME.saving-XXXXXX" beside it), for the user to remove.
+  std::vector<std::string> leftovers;
 };
 
 // Reads the file at `path`. Only a regular file is read: a folder, a device
-// or a pipe is refused rather than waited on.
-DocumentRead ReadDocument(const std::string& path);
+// or a pipe is refused rather than waited on. A file with a line of more
+// than `longestLine` bytes (a '\r' before its '\n' counted) is refused
+// before it is held in memory; the parameter is there for tests.
+DocumentRead ReadDocument(const std::string& path, std::uint64_t longestLine = kLongestLine);
 
-// Replaces the file at `path` (the file a symbolic link points to) with
-// `bytes`, making it if missing. The bytes go to a temporary file in the same
-// folder, which is flushed to the disk and then renamed over the file, so a
-// crash at any moment leaves either the old or the new file, whole. The file
-// keeps its permissions. False, with `error` saying why (naming the file or
-// folder at fault), when that cannot be done; the file is then untouched and
-// no temporary file is left.
-bool WriteDocument(const std::string& path, const std::string& bytes,
-                   std::string* error);
+// How a write went, beyond success.
+struct WriteOutcome {
+  // Why the file was written in place rather than replaced; empty when it
+  // was replaced.
+  std::string inPlace;
+  FileStamp stamp;  // the file as written
+};
+
+// Writes `bytes` as the file at `path` (the file a symbolic link leads to,
+// which is made if the link leads nowhere), making it if missing. Where a
+// new file renamed over the old one would leave it what it was, that is what
+// happens: the bytes go to a temporary file in the same folder, which is
+// flushed to the disk and renamed over the file, so a crash at any moment
+// leaves either the old or the new file, whole, with its permissions. Where
+// the rename would change the file's owner or group, split its hard links,
+// drop its extended attributes, or cannot be done because the folder may not
+// be written, the file is written in place instead, its room taken first so
+// that a full disk stops the write before anything is changed, and
+// `outcome->inPlace` says why. False, with `error` saying why (naming the
+// file or folder at fault), when the file cannot be written; no temporary
+// file is left.
+bool WriteDocument(const std::string& path, const std::string& bytes, std::string* error,
+                   WriteOutcome* outcome = nullptr);
+
+// Whether the file at `path` is no longer what `known` says it was.
+bool ChangedOnDisk(const std::string& path, const FileStamp& known);
+
+// Writes unsaved text of the document at `path` to a new file, never over
+// an earlier one: "FILE.rescued" beside it, else "FILE.rescued.2" and so
+// on; where the folder takes no new file, into $XDG_STATE_HOME/dentaro/
+// (else ~/.local/state/dentaro/) under the document's full path with '/'
+// written as "%2F" (and '%' as "%25"). `where` receives the rescue's path.
+bool WriteRescue(const std::string& path, const std::string& bytes, std::string* where,
+                 std::string* error);
+
+// Removes the leftover temporary files ReadDocument reported; false, with
+// `error` naming the one that stays, if any cannot be removed.
+bool RemoveLeftovers(const std::vector<std::string>& leftovers, std::string* error);
 
 }  // namespace standin

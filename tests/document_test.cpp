@@ -1,0 +1,358 @@
+// Opening and saving documents: a save leaves the file what it was (owner,
+// other names, attributes, the link that leads to it), notices a change made
+// on the disk meanwhile, rescues without overwriting, and opening tells what
+// the user must know. Some cases need root (another user's file) and some
+// need an ordinary user (permissions root ignores): as root those run in a
+// child process as "nobody"; without root, the root-only ones are skipped.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "standin/document.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uid_t kNobody = 65534;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+struct stat StatOf(const fs::path& path) {
+  struct stat about {};
+  EXPECT_EQ(::lstat(path.c_str(), &about), 0) << path;
+  return about;
+}
+
+// Runs Body as "nobody" in a child process (as the caller when not root)
+// and gives back its exit code.
+int AsNobody(const std::function<int()>& body) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(99);
+    ::alarm(60);
+    ::_exit(body());
+  }
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+bool Mentions(const std::vector<std::string>& notices, const std::string& words) {
+  for (const std::string& notice : notices)
+    if (notice.find(words) != std::string::npos) return true;
+  return false;
+}
+
+class Document : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "dentaro-document-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+    // Open to "nobody", for the cases that run as that user.
+    fs::permissions(folder_, fs::perms::all);
+    const char* state = std::getenv("XDG_STATE_HOME");
+    savedState_ = state != nullptr ? state : "";
+    ::setenv("XDG_STATE_HOME", (folder_ / "state").c_str(), 1);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+    savedState_.empty() ? ::unsetenv("XDG_STATE_HOME")
+                        : ::setenv("XDG_STATE_HOME", savedState_.c_str(), 1);
+  }
+
+  fs::path Path(const std::string& name) const { return folder_ / name; }
+
+  std::vector<std::string> Names(const fs::path& folder) const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path folder_;
+  std::string savedState_;
+};
+
+// Where a new file renamed over the old one would change what the file is,
+// the bytes go into the file itself; the file stays the same inode, and the
+// outcome says why. Everywhere else the file is replaced whole.
+TEST_F(Document, SavesInPlaceWhereReplacingWouldChangeTheFile) {
+  struct Case {
+    const char* what;
+    // Prepares the document (and what goes with it); false to skip the case.
+    std::function<bool(const fs::path& doc)> prepare;
+    // Checks that the file is what it was, after the save.
+    std::function<void(const fs::path& doc)> kept;
+    bool inPlace;
+  };
+  const Case cases[] = {
+      {"an ordinary file", [](const fs::path&) { return true; }, [](const fs::path&) {}, false},
+      {"a file with another name",
+       [&](const fs::path& doc) { fs::create_hard_link(doc, Path("other name")); return true; },
+       [&](const fs::path&) { EXPECT_EQ(ReadFile(Path("other name")), "new text\n"); }, true},
+      {"a file with an extended attribute",
+       [](const fs::path& doc) {
+         return ::setxattr(doc.c_str(), "user.dentaro.test", "kept", 4, 0) == 0;
+       },
+       [](const fs::path& doc) {
+         char value[16] = {};
+         EXPECT_EQ(::getxattr(doc.c_str(), "user.dentaro.test", value, sizeof value), 4);
+         EXPECT_STREQ(value, "kept");
+       },
+       true},
+      {"another user's file",
+       [](const fs::path& doc) { return ::geteuid() == 0 && ::chown(doc.c_str(), kNobody, kNobody) == 0; },
+       [](const fs::path& doc) {
+         EXPECT_EQ(StatOf(doc).st_uid, kNobody);
+         EXPECT_EQ(StatOf(doc).st_gid, kNobody);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path doc = Path("doc");
+    std::error_code ignored;
+    fs::remove(Path("other name"), ignored);
+    fs::remove(doc, ignored);
+    WriteFile(doc, "old text\n");
+    ::chmod(doc.c_str(), 0640);
+    if (!c.prepare(doc)) {
+      std::cout << "[ note ] " << c.what << ": cannot be set up here; not tried\n";
+      continue;
+    }
+    const ino_t inode = StatOf(doc).st_ino;
+    std::string error;
+    standin::WriteOutcome outcome;
+    ASSERT_TRUE(standin::WriteDocument(doc, "new text\n", &error, &outcome)) << error;
+    EXPECT_EQ(ReadFile(doc), "new text\n");
+    EXPECT_EQ(!outcome.inPlace.empty(), c.inPlace) << outcome.inPlace;
+    EXPECT_EQ(StatOf(doc).st_ino == inode, c.inPlace);
+    EXPECT_EQ(StatOf(doc).st_mode & 07777, 0640u);
+    c.kept(doc);
+    EXPECT_FALSE(standin::ChangedOnDisk(doc, outcome.stamp));
+    for (const std::string& name : Names(folder_))
+      EXPECT_EQ(name.find(".saving-"), std::string::npos) << name;
+  }
+}
+
+TEST_F(Document, ALinkToNothingGetsItsTargetMade) {
+  ASSERT_EQ(::symlink("made/by-save", Path("link").c_str()), 0);
+  fs::create_directory(Path("made"));
+  std::string error;
+  standin::WriteOutcome outcome;
+  ASSERT_TRUE(standin::WriteDocument(Path("link"), "text", &error, &outcome)) << error;
+  EXPECT_TRUE(fs::is_symlink(Path("link")));
+  EXPECT_EQ(ReadFile(Path("made/by-save")), "text");
+  EXPECT_FALSE(outcome.inPlace.empty());
+}
+
+// A file its user may write, in a folder they may not: only writing it in
+// place can save it.
+TEST_F(Document, AWritableFileInAClosedFolderIsSavedInPlace) {
+  const fs::path closed = Path("closed");
+  fs::create_directory(closed);
+  const fs::path doc = closed / "doc";
+  WriteFile(doc, "old");
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(doc.c_str(), kNobody, kNobody), 0);
+  }
+  fs::permissions(closed, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+  if (::geteuid() != 0) fs::permissions(closed, fs::perms::owner_write, fs::perm_options::remove);
+  const ino_t inode = StatOf(doc).st_ino;
+
+  EXPECT_EQ(AsNobody([&] {
+              std::string error;
+              standin::WriteOutcome outcome;
+              if (!standin::WriteDocument(doc, "new", &error, &outcome)) return 1;
+              return outcome.inPlace.find("folder") != std::string::npos ? 0 : 2;
+            }),
+            0);
+  EXPECT_EQ(ReadFile(doc), "new");
+  EXPECT_EQ(StatOf(doc).st_ino, inode);
+  fs::permissions(closed, fs::perms::owner_all, fs::perm_options::add);
+}
+
+TEST_F(Document, AChangeOnTheDiskSinceOpeningIsNoticed) {
+  const fs::path doc = Path("doc");
+  WriteFile(doc, "one");
+  const standin::DocumentRead read = standin::ReadDocument(doc);
+  EXPECT_FALSE(standin::ChangedOnDisk(doc, read.stamp));
+
+  // Same size, a later time: only the time shows the change.
+  WriteFile(doc, "two");
+  const timespec later[2] = {{0, UTIME_OMIT}, {read.stamp.modified.tv_sec + 5, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, doc.c_str(), later, 0), 0);
+  EXPECT_TRUE(standin::ChangedOnDisk(doc, read.stamp));
+
+  std::string error;
+  standin::WriteOutcome outcome;
+  ASSERT_TRUE(standin::WriteDocument(doc, "three", &error, &outcome)) << error;
+  EXPECT_FALSE(standin::ChangedOnDisk(doc, outcome.stamp)) << "our own save is no change";
+
+  fs::remove(doc);
+  EXPECT_TRUE(standin::ChangedOnDisk(doc, outcome.stamp)) << "removed";
+  const standin::DocumentRead missing = standin::ReadDocument(doc);
+  EXPECT_FALSE(standin::ChangedOnDisk(doc, missing.stamp));
+  WriteFile(doc, "made by another");
+  EXPECT_TRUE(standin::ChangedOnDisk(doc, missing.stamp)) << "made meanwhile";
+}
+
+// Rescues are numbered, never overwritten, fall back to the state folder
+// when the document's folder takes no new file, and are told of at the next
+// open of the document.
+TEST_F(Document, RescuesAreNeverOverwrittenAndToldOfOnOpen) {
+  const fs::path doc = Path("doc");
+  WriteFile(doc, "saved");
+  std::string first, second, error;
+  ASSERT_TRUE(standin::WriteRescue(doc, "first rescue", &first, &error)) << error;
+  ASSERT_TRUE(standin::WriteRescue(doc, "second rescue", &second, &error)) << error;
+  EXPECT_EQ(first, Path("doc.rescued"));
+  EXPECT_EQ(second, Path("doc.rescued.2"));
+  EXPECT_EQ(ReadFile(first), "first rescue");
+  EXPECT_EQ(ReadFile(second), "second rescue");
+  const standin::DocumentRead read = standin::ReadDocument(doc);
+  EXPECT_TRUE(Mentions(read.notices, second)) << testing::PrintToString(read.notices);
+  EXPECT_TRUE(Mentions(read.notices, "2 rescues")) << testing::PrintToString(read.notices);
+  EXPECT_TRUE(standin::ReadDocument(Path("other")).notices.empty());
+
+  // A folder nobody may make files in: the rescue goes to the state folder.
+  const fs::path closed = Path("closed");
+  fs::create_directory(closed);
+  WriteFile(closed / "doc", "saved");
+  fs::permissions(closed, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_exec |
+                              fs::perms::others_exec | fs::perms::others_read);
+  fs::create_directory(Path("state"));
+  fs::permissions(Path("state"), fs::perms::all);
+  const std::string flat = (folder_.string() + "/closed/doc");
+  std::string expected;
+  for (const char c : flat) expected += c == '/' ? std::string("%2F") : std::string(1, c);
+  expected = (Path("state") / "dentaro" / (expected + ".rescued")).string();
+  EXPECT_EQ(AsNobody([&] {
+              std::string where, why;
+              if (!standin::WriteRescue(closed / "doc", "rescued text", &where, &why)) return 1;
+              if (where != expected) return 2;
+              const standin::DocumentRead reopened = standin::ReadDocument(closed / "doc");
+              return Mentions(reopened.notices, expected) ? 0 : 3;
+            }),
+            0);
+  EXPECT_EQ(ReadFile(expected), "rescued text");
+  EXPECT_EQ(Names(closed), std::vector<std::string>{"doc"});
+
+  // Without XDG_STATE_HOME: ~/.local/state/dentaro.
+  ::unsetenv("XDG_STATE_HOME");
+  const char* home = std::getenv("HOME");
+  const std::string savedHome = home != nullptr ? home : "";
+  ::setenv("HOME", Path("home").c_str(), 1);
+  fs::create_directory(Path("home"));
+  fs::permissions(Path("home"), fs::perms::all);
+  EXPECT_EQ(AsNobody([&] {
+              std::string where, why;
+              if (!standin::WriteRescue(closed / "doc", "again", &where, &why)) return 1;
+              return where.rfind(Path("home/.local/state/dentaro/").string(), 0) == 0 ? 0 : 2;
+            }),
+            0);
+  savedHome.empty() ? ::unsetenv("HOME") : ::setenv("HOME", savedHome.c_str(), 1);
+}
+
+TEST_F(Document, LeftoversOfStoppedSavesAreReportedAndRemoved) {
+  const fs::path doc = Path("doc");
+  WriteFile(doc, "text");
+  for (const char* name : {".doc.saving-Ab3xYz", ".doc.saving-too-long", ".other.saving-Ab3xYz"})
+    WriteFile(Path(name), "partial");
+  const standin::DocumentRead read = standin::ReadDocument(doc);
+  EXPECT_EQ(read.leftovers, std::vector<std::string>{Path(".doc.saving-Ab3xYz").string()});
+  std::string error;
+  ASSERT_TRUE(standin::RemoveLeftovers(read.leftovers, &error)) << error;
+  EXPECT_EQ(Names(folder_),
+            (std::vector<std::string>{".doc.saving-too-long", ".other.saving-Ab3xYz", "doc"}));
+  EXPECT_TRUE(standin::ReadDocument(doc).leftovers.empty());
+}
+
+// A line longer than the module can be told of (its length would wrap)
+// refuses the file. The real limit is tried on a sparse file of 2^31 bytes,
+// which is looked through without being held; the edges with a small limit.
+TEST_F(Document, ALineTooLongForTheModuleRefusesTheFile) {
+  const fs::path huge = Path("huge");
+  {
+    const int fd = ::open(huge.c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, off_t{1} << 31), 0);  // 2^31 zero bytes, no newline
+    ::close(fd);
+  }
+  rusage before {};
+  ::getrusage(RUSAGE_SELF, &before);
+  const standin::DocumentRead refused = standin::ReadDocument(huge);
+  rusage after {};
+  ::getrusage(RUSAGE_SELF, &after);
+  EXPECT_EQ(refused.status, standin::DocumentRead::Status::Failed);
+  EXPECT_NE(refused.error.find("line 1 is longer than 2147483647 bytes"), std::string::npos)
+      << refused.error;
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 << 10) << "kilobytes more at the peak";
+
+  struct Case {
+    std::string bytes;
+    bool read;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"abcd\nxyz", true, ""},
+      {"abcd", true, ""},
+      {"abcde", false, "line 1 is longer than 4 bytes"},
+      {"a\n\nabcde\n", false, "line 3 is longer than 4 bytes"},
+      {"abcd\r\n", false, "line 1 is longer than 4 bytes"},
+  };
+  for (const Case& c : cases) {
+    WriteFile(Path("doc"), c.bytes);
+    const standin::DocumentRead read = standin::ReadDocument(Path("doc"), 4);
+    EXPECT_EQ(read.status == standin::DocumentRead::Status::Read, c.read) << c.bytes;
+    EXPECT_EQ(read.bytes, c.read ? c.bytes : "") << c.bytes;
+    EXPECT_NE(read.error.find(c.error), std::string::npos) << read.error;
+  }
+}
+
+TEST_F(Document, OpeningSaysWhenTheFileCannotBeSaved) {
+  WriteFile(Path("read-only"), "text");
+  fs::permissions(Path("read-only"), fs::perms::owner_read | fs::perms::group_read |
+                                         fs::perms::others_read);
+  WriteFile(Path("writable"), "text");
+  fs::permissions(Path("writable"), fs::perms::all);
+  EXPECT_EQ(AsNobody([&] {
+              const standin::DocumentRead read = standin::ReadDocument(Path("read-only"));
+              if (read.status != standin::DocumentRead::Status::Read) return 1;
+              if (!Mentions(read.notices, "read-only")) return 2;
+              return standin::ReadDocument(Path("writable")).notices.empty() ? 0 : 3;
+            }),
+            0);
+
+  const standin::DocumentRead missing = standin::ReadDocument(Path("nodir/x.txt"));
+  EXPECT_EQ(missing.status, standin::DocumentRead::Status::Missing);
+  EXPECT_TRUE(Mentions(missing.notices, "nodir does not exist")) << testing::PrintToString(missing.notices);
+  EXPECT_TRUE(standin::ReadDocument(Path("new.txt")).notices.empty());
+}
+
+}  // namespace
