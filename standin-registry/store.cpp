@@ -119,9 +119,10 @@ std::uint32_t big_endian(const unsigned char* bytes) {
 }
 
 // What the file at Path is, judged without SQLite: the file SQLite is to
-// open (a symbolic link's target) into Resolved, and whether it may be
-// written. A missing file is made, empty and private.
-LONG check_file(const std::string& path, std::string& resolved, bool& writable) {
+// open (a symbolic link's target) into Resolved, what it is into About, and
+// whether it may be written. A missing file is made, empty and private.
+LONG check_file(const std::string& path, std::string& resolved, struct stat& about,
+                bool& writable) {
   resolved = path;
   struct stat link;
   if (::lstat(path.c_str(), &link) != 0) {
@@ -144,7 +145,6 @@ LONG check_file(const std::string& path, std::string& resolved, bool& writable) 
   // Non-blocking, so that a pipe put there in the meantime is not waited on.
   const int fd = ::open(resolved.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return ERROR_ACCESS_DENIED;
-  struct stat about;
   unsigned char header[100];
   ssize_t got = 0;
   const bool regular = ::fstat(fd, &about) == 0 && S_ISREG(about.st_mode);
@@ -179,21 +179,81 @@ std::string old_text_path() {
   return folder.empty() ? folder : folder + "/registry";
 }
 
-Store::~Store() { sqlite3_close_v2(db_); }
+namespace {
+
+// The process's connection, kept from call to call while it serves the same
+// file in the same way. A descriptor of the file stays open beside it, so
+// that the inode cannot be taken by another file while it is kept: the same
+// inode means the same file. Guarded by the registry's lock.
+struct Connection {
+  sqlite3* db = nullptr;
+  pid_t process = 0;  // a child process never uses its parent's connection
+  std::string path;
+  bool writable = false;
+  int pin = -1;
+  dev_t device = 0;
+  ino_t inode = 0;
+
+  bool serves(const std::string& file, const struct stat& about, bool write) const {
+    return db != nullptr && process == ::getpid() && path == file && writable == write &&
+           device == about.st_dev && inode == about.st_ino;
+  }
+
+  // Lets go of the connection; one inherited from the parent process is left
+  // alone, as closing it would act on the parent's file state.
+  void drop() {
+    if (db != nullptr && process == ::getpid()) {
+      sqlite3_close_v2(db);
+      ::close(pin);
+    }
+    *this = Connection();
+  }
+};
+
+Connection& connection() {
+  static Connection* const kept = new Connection;  // never destroyed: used at exit too
+  return *kept;
+}
+
+}  // namespace
+
+Store::~Store() = default;
 
 LONG Store::open(const std::string& path, const std::string& old_text) {
   if (path.empty()) return ERROR_ACCESS_DENIED;
   std::string resolved;
+  struct stat about;
   bool writable = false;
-  if (const LONG checked = check_file(path, resolved, writable); checked != ERROR_SUCCESS)
+  if (const LONG checked = check_file(path, resolved, about, writable); checked != ERROR_SUCCESS)
     return checked;
-  const int flags = writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
-  if (const int opened = sqlite3_open_v2(resolved.c_str(), &db_, flags, nullptr);
-      opened != SQLITE_OK) {
-    return code_of(opened);
+  Connection& kept = connection();
+  if (!kept.serves(resolved, about, writable)) {
+    kept.drop();
+    Connection fresh;
+    fresh.process = ::getpid();
+    fresh.path = resolved;
+    fresh.writable = writable;
+    fresh.device = about.st_dev;
+    fresh.inode = about.st_ino;
+    fresh.pin = ::open(resolved.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    struct stat pinned;
+    if (fresh.pin < 0 || ::fstat(fresh.pin, &pinned) != 0 || pinned.st_ino != about.st_ino ||
+        pinned.st_dev != about.st_dev) {
+      if (fresh.pin >= 0) ::close(fresh.pin);
+      return ERROR_ACCESS_DENIED;  // replaced just now
+    }
+    const int flags = writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+    const int opened = sqlite3_open_v2(resolved.c_str(), &fresh.db, flags, nullptr);
+    if (opened != SQLITE_OK) {
+      sqlite3_close_v2(fresh.db);
+      ::close(fresh.pin);
+      return code_of(opened);
+    }
+    sqlite3_extended_result_codes(fresh.db, 1);
+    sqlite3_busy_timeout(fresh.db, kBusyMilliseconds);
+    kept = fresh;
   }
-  sqlite3_extended_result_codes(db_, 1);
-  sqlite3_busy_timeout(db_, kBusyMilliseconds);
+  db_ = kept.db;
   return prepare_schema(old_text);
 }
 

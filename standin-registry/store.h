@@ -1,6 +1,8 @@
-// The database that holds the stand-in registry: one SQLite file, opened
-// afresh for every registry call and closed before it returns, so that what
-// another process wrote is seen at once and nothing is held across fork().
+// The database that holds the stand-in registry: one SQLite file, checked
+// at every registry call and read in a transaction of its own, so that what
+// another process wrote is seen at once. The connection is kept between
+// calls while the path leads to the same file; a child process after fork()
+// opens its own.
 //
 // Tables (readable with the sqlite3 shell):
 //   keys(path)                          full key paths, "" for HKEY_CURRENT_USER
@@ -33,6 +35,8 @@ std::string database_path();
 // the database.
 std::string old_text_path();
 
+// The registry's database for one call. Callers hold the registry's lock
+// from open() until the Store is gone.
 class Store {
  public:
   Store() = default;

@@ -110,10 +110,11 @@ printf "$expected" | cmp - "$scratch/doc.c" >/dev/null || {
   od -c "$scratch/doc.c" >&2
   exit 1
 }
-grep -qF '[Software\Dentaro Try\Plugins\Dentaro]' "$scratch/registry" &&
-  grep -qF '"CopySpaces" = 1 : 31' "$scratch/registry" || {
+stored=$(sqlite3 "$scratch/registry" "SELECT type || ':' || hex(data) FROM key_values
+  WHERE key = 'Software\Dentaro Try\Plugins\Dentaro' AND name = 'CopySpaces'")
+[ "$stored" = 1:31 ] || {
   echo "try_end_to_end: CopySpaces is not stored as on:" >&2
-  cat "$scratch/registry" >&2
+  sqlite3 "$scratch/registry" .dump >&2
   exit 1
 }
 if ls -A "$scratch" | grep -q '\.saving-'; then fail "a temporary file was left"; fi

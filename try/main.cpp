@@ -4,6 +4,7 @@
 //   dentaro-try [--tab-size N] FILE
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -120,6 +121,10 @@ class Session {
     checkedRevision_ = editor_.Revision();
     if (read.status == standin::DocumentRead::Status::Missing)
       message_ = "New file: it is made when you save it with F2.";
+    stamp_ = read.stamp;
+    leftovers_ = read.leftovers;
+    for (const std::string& notice : read.notices)
+      message_ += (message_.empty() ? "" : " ") + notice;
 
     const std::string folder = module_.Folder();
     helpFile_ = folder + "/DentaroEng.hlf";
@@ -158,6 +163,7 @@ class Session {
     Terminal terminal;
     terminal_ = &terminal;
     const Terminal::Scope layer(terminal, [this] { Draw(); });
+    if (!leftovers_.empty()) OfferToRemoveLeftovers();
     for (int failures = 0;;) {
       try {
         terminal.Redraw();
@@ -271,17 +277,61 @@ class Session {
   }
 
   bool Save() {
+    if (standin::ChangedOnDisk(path_, stamp_) &&
+        Ask(path_ + " was changed on the disk since it was opened or saved.  "
+            "y = overwrite it, Esc = go back", "y") != 'y') {
+      message_ = "NOT saved: the file on the disk was left as it is.";
+      return false;
+    }
     const std::string bytes = editor_.Text();
     std::string error;
-    if (!standin::WriteDocument(path_, bytes, &error)) {
+    standin::WriteOutcome outcome;
+    if (!standin::WriteDocument(path_, bytes, &error, &outcome)) {
       message_ = "NOT saved: " + error + ". The text is kept; F2 tries again.";
       return false;
     }
     savedBytes_ = bytes;
     checkedRevision_ = editor_.Revision();
     modified_ = false;
+    stamp_ = outcome.stamp;
     message_ = "Saved " + std::to_string(bytes.size()) + " bytes to " + path_ + ".";
+    if (!outcome.inPlace.empty()) message_ += " Written in place: " + outcome.inPlace + ".";
     return true;
+  }
+
+  // Asks on the status line until one of Answers (lower case) or Esc is
+  // pressed: the answer, or 0 for Esc or a terminal that went away.
+  char Ask(const std::string& question, const std::string& answers) {
+    for (;;) {
+      question_ = question;
+      terminal_->Redraw();
+      const Key key = terminal_->ReadKey();
+      question_.clear();
+      if (key.Is(KeyName::Closed)) {
+        closed_ = true;
+        return 0;
+      }
+      if (key.Is(KeyName::Escape)) return 0;
+      if (!key.Is(KeyName::Byte)) continue;
+      const char answer = static_cast<char>(std::tolower(key.byte));
+      if (answers.find(answer) != std::string::npos) return answer;
+    }
+  }
+
+  // Temporary files of saves that were stopped midway: the user decides.
+  void OfferToRemoveLeftovers() {
+    const std::string what = leftovers_.size() == 1
+                                 ? leftovers_[0]
+                                 : std::to_string(leftovers_.size()) + " files such as " + leftovers_[0];
+    const std::string notices = message_;
+    if (Ask("A save that was stopped midway left " + what +
+                " behind.  y = remove, n or Esc = keep", "yn") != 'y') {
+      message_ = notices;
+      return;
+    }
+    std::string error;
+    message_ = standin::RemoveLeftovers(leftovers_, &error) ? "Removed. " + notices
+                                                            : "NOT removed: " + error + ".";
   }
 
   // True when the editor may quit: nothing unsaved, or the user said so.
@@ -325,16 +375,16 @@ class Session {
   }
 
   // The editor cannot go on (the terminal went away): unsaved text goes to a
-  // file beside the document rather than being lost.
+  // new rescue file (see WriteRescue) rather than being lost.
   int Rescue() {
     if (!Modified()) return 0;
-    const std::string rescue = path_ + ".rescued";
+    std::string rescue;
     std::string error;
-    if (standin::WriteDocument(rescue, editor_.Text(), &error)) {
+    if (standin::WriteRescue(path_, editor_.Text(), &rescue, &error)) {
       farewell_ = "dentaro-try: stopped early; the unsaved text is in " + rescue;
     } else {
       farewell_ = "dentaro-try: stopped early, and the unsaved text could not be "
-                  "written to " + rescue + ": " + error;
+                  "rescued: " + error;
     }
     return 1;
   }
@@ -433,6 +483,8 @@ class Session {
   std::vector<std::string> configEntries_;
   std::optional<bool> copySpaces_;
   std::string savedBytes_;
+  standin::FileStamp stamp_;  // the file as last read or saved
+  std::vector<std::string> leftovers_;
   unsigned checkedRevision_ = 0;
   bool modified_ = false;
   std::string message_;
