@@ -51,6 +51,23 @@ bool WriteAll(int fd, const std::string& bytes) {
   return true;
 }
 
+// Reads the file on from where it stands, a chunk at a time, handing each
+// to Take, which returns false to stop early. False if reading fails, errno
+// then saying why.
+template <typename Take>
+bool ForEachChunk(int fd, Take take) {
+  char chunk[65536];
+  for (;;) {
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (got == 0 || !take(static_cast<const char*>(chunk), static_cast<std::size_t>(got)))
+      return true;
+  }
+}
+
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -271,42 +288,34 @@ DocumentRead ReadDocument(const std::string& path, std::uint64_t longestLine) {
 
     // A file large enough to hold a line too long is looked through first,
     // so that such a file is refused without being held in memory.
-    char chunk[65536];
     if (static_cast<std::uint64_t>(about.st_size) > longestLine) {
       std::uint64_t line = 1;
-      std::uint64_t run = 0;
-      for (;;) {
-        const ssize_t got = ::read(file.Get(), chunk, sizeof chunk);
-        if (got < 0) {
-          if (errno == EINTR) continue;
-          return fail(Reason());
-        }
-        if (got == 0) break;
-        for (const char* at = chunk; at < chunk + got;) {
-          const char* const end = chunk + got;
+      std::uint64_t run = 0;  // bytes of the line so far
+      const bool looked = ForEachChunk(file.Get(), [&](const char* chunk, std::size_t size) {
+        for (const char *at = chunk, *end = chunk + size; at < end;) {
           const auto* lf = static_cast<const char*>(std::memchr(at, '\n', end - at));
           run += static_cast<std::uint64_t>((lf != nullptr ? lf : end) - at);
-          if (run > longestLine) {
-            return fail("line " + std::to_string(line) + " is longer than " +
-                        std::to_string(longestLine) +
-                        " bytes, more than the host's editor can describe to the plugin");
-          }
+          if (run > longestLine) return false;
           if (lf == nullptr) break;
           ++line;
           run = 0;
           at = lf + 1;
         }
+        return true;
+      });
+      if (!looked) return fail(Reason());
+      if (run > longestLine) {
+        return fail("line " + std::to_string(line) + " is longer than " +
+                    std::to_string(longestLine) +
+                    " bytes, more than the host's editor can describe to the plugin");
       }
       if (::lseek(file.Get(), 0, SEEK_SET) != 0) return fail(Reason());
     }
-    for (;;) {
-      const ssize_t got = ::read(file.Get(), chunk, sizeof chunk);
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        return fail(Reason());
-      }
-      if (got == 0) break;
-      read.bytes.append(chunk, static_cast<std::size_t>(got));
+    if (!ForEachChunk(file.Get(), [&](const char* chunk, std::size_t size) {
+          read.bytes.append(chunk, size);
+          return true;
+        })) {
+      return fail(Reason());
     }
     read.stamp = StampOf(path);
     if (::access(path.c_str(), W_OK) != 0)
