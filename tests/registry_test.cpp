@@ -608,7 +608,13 @@ TEST_F(Registry, APathThatIsNoRegularFileIsRefused) {
     // In a child with a time limit and a memory limit, so that a call that
     // blocks or reads without end fails the test instead of hanging it.
     const int outcome = in_child([] {
-      const rlimit memory{256 << 20, 256 << 20};
+      // 256 MiB beyond what the child has mapped already (a sanitizer maps
+      // much at start).
+      std::ifstream statm("/proc/self/statm");
+      rlim_t pages = 0;
+      statm >> pages;
+      const rlim_t limit = pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (rlim_t{256} << 20);
+      const rlimit memory{limit, limit};
       ::setrlimit(RLIMIT_AS, &memory);
       HKEY key = nullptr;
       if (RegCreateKeyA(HKEY_CURRENT_USER, kKeyPath, &key) != ERROR_ACCESS_DENIED) return 1;
