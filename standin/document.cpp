@@ -93,6 +93,12 @@ std::string WriteTarget(const std::string& path) {
   return target;
 }
 
+// Whether the file may be written: it has a write permission and the user
+// has it. A file that nobody may write is read-only for root too.
+bool MayWrite(const std::string& path, const struct stat& about) {
+  return (about.st_mode & 0222) != 0 && ::access(path.c_str(), W_OK) == 0;
+}
+
 // Permissions for a file made anew: what the process's umask leaves of 0666.
 mode_t NewFileMode() {
   const mode_t mask = ::umask(0);
@@ -318,7 +324,7 @@ DocumentRead ReadDocument(const std::string& path, std::uint64_t longestLine) {
       return fail(Reason());
     }
     read.stamp = StampOf(path);
-    if (::access(path.c_str(), W_OK) != 0)
+    if (!MayWrite(path, about))
       read.notices.push_back("The file is read-only for you: F2 cannot save it.");
   }
 
@@ -360,8 +366,8 @@ bool WriteDocument(const std::string& path, const std::string& bytes, std::strin
     }
     // Replacing a file that may not be written is refused as long as its
     // folder may be written; the file's own permission decides.
-    if (::access(target.c_str(), W_OK) != 0) {
-      *error = target + ": " + Reason();
+    if (!MayWrite(target, old)) {
+      *error = target + " is read-only (no write permission)";
       return false;
     }
     mode = old.st_mode & 07777;

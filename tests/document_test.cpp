@@ -349,6 +349,14 @@ TEST_F(Document, OpeningSaysWhenTheFileCannotBeSaved) {
             }),
             0);
 
+  // Nobody may write it: root neither.
+  const standin::DocumentRead readOnly = standin::ReadDocument(Path("read-only"));
+  EXPECT_TRUE(Mentions(readOnly.notices, "read-only")) << testing::PrintToString(readOnly.notices);
+  std::string error;
+  EXPECT_FALSE(standin::WriteDocument(Path("read-only"), "new", &error));
+  EXPECT_NE(error.find("read-only"), std::string::npos) << error;
+  EXPECT_EQ(ReadFile(Path("read-only")), "text");
+
   const standin::DocumentRead missing = standin::ReadDocument(Path("nodir/x.txt"));
   EXPECT_EQ(missing.status, standin::DocumentRead::Status::Missing);
   EXPECT_TRUE(Mentions(missing.notices, "nodir does not exist")) << testing::PrintToString(missing.notices);
