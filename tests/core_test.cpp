@@ -23,12 +23,8 @@ Log AsksOf(const OutdentCase& c) {
   if (c.cursorLine < 0 || c.cursorPosition <= 0) return {};
   Log asks{"cursor line"};
   if (!c.handled) return asks;
-  for (const outdent_cases::SearchStep& step : c.search) {
-    asks.push_back("text " + std::to_string(step.line));
-    if (step.leadIndex >= 0)
-      asks.push_back("column " + std::to_string(step.line) + " " +
-                     std::to_string(step.leadIndex));
-  }
+  const Log search = outdent_cases::SearchLog(c, "text ", "column ");
+  asks.insert(asks.end(), search.begin(), search.end());
   return asks;
 }
 

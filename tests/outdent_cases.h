@@ -61,6 +61,19 @@ inline std::string Quoted(const std::string& bytes) {
   return "\"" + standin::Escape(bytes) + "\"";
 }
 
+// The search's reads of a handled row as a call log writes them:
+// "<text>N" for each line's text, "<column>N INDEX" for its lead's column.
+inline std::vector<std::string> SearchLog(const OutdentCase& c, const std::string& text,
+                                          const std::string& column) {
+  std::vector<std::string> log;
+  for (const SearchStep& step : c.search) {
+    log.push_back(text + std::to_string(step.line));
+    if (step.leadIndex >= 0)
+      log.push_back(column + std::to_string(step.line) + " " + std::to_string(step.leadIndex));
+  }
+  return log;
+}
+
 // How a failing row shows itself (GoogleTest finds this by its name).
 inline void PrintTo(const OutdentCase& c, std::ostream* out) {
   *out << c.name << ": lines {";

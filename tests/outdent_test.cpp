@@ -23,12 +23,8 @@ Calls CallsOf(const OutdentCase& c) {
   if (c.cursorLine < 0 || c.cursorPosition <= 0) return calls;
   calls.push_back("GETSTRING -1");
   if (!c.handled) return calls;
-  for (const outdent_cases::SearchStep& step : c.search) {
-    calls.push_back("GETSTRING " + std::to_string(step.line));
-    if (step.leadIndex >= 0)
-      calls.push_back("REALTOTAB " + std::to_string(step.line) + " " +
-                      std::to_string(step.leadIndex));
-  }
+  const Calls search = outdent_cases::SearchLog(c, "GETSTRING ", "REALTOTAB ");
+  calls.insert(calls.end(), search.begin(), search.end());
   if (c.setsLine) calls.push_back("SETSTRING -1 " + outdent_cases::Quoted(c.newLine));
   calls.push_back("SETPOSITION " + std::to_string(c.column));
   calls.push_back("REDRAW");
