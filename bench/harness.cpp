@@ -79,11 +79,12 @@ int Run(const std::vector<Subject>& subjects, const Options& options) {
           ++failures;
           continue;
         }
-        // One event of each to warm up and to size the batches (about 20
+        // One event of each to warm up and to size the batches (about 50
         // ms of events each).
         const Batch probe = RunBatch(subject, subject.module, 1);
         RunBatch(subject, subject.floor, 1);
-        const int events = std::clamp(static_cast<int>(2e7 / std::max(probe.nanoseconds, 1.0)), 1, 10000);
+        const int events =
+            std::clamp(static_cast<int>(5e7 / std::max(probe.nanoseconds, 1.0)), 1, 10000);
 
         std::vector<double> moduleTimes, floorTimes, ratios;
         long long moduleAllocations = 0, floorAllocations = 0;

@@ -37,7 +37,7 @@ struct Subject {
 struct Options {
   std::vector<int> lineCounts{1000, 10000, 100000, 1000000};
   std::vector<int> indents{0, 4};
-  int rounds = 15;
+  int rounds = 21;
 };
 
 // Measures every subject at every line count and indent, prints one table
