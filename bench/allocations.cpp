@@ -40,9 +40,11 @@ void* __cdecl CountedRealloc(void* block, std::size_t size) {
 }
 
 // Points one import address table entry at `replacement`, keeping the
-// original in `original`.
+// original in `original`; an entry patched before (the same module watched
+// twice) is left as it is.
 template <class Function>
 void Patch(ULONG_PTR* entry, Function replacement, Function* original) {
+  if (*entry == reinterpret_cast<ULONG_PTR>(replacement)) return;
   DWORD protection;
   VirtualProtect(entry, sizeof *entry, PAGE_READWRITE, &protection);
   *original = reinterpret_cast<Function>(*entry);
