@@ -3,16 +3,19 @@
 // stand-in registry's database. The database is filled through the registry
 // functions in memory (/dev/shm, where syncing costs nothing) and then copied
 // to the temporary folder, so that the timed calls read a file on the disk.
-// The module is loaded by its name and called through its export.
-#include <benchmark/benchmark.h>
+// The module is loaded by its name and called through its export; each row
+// is the median of 21 rounds of 200 calls.
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
-#include "settings/registry.h"
+#include "common/registry.h"
 #include "standin/editor.h"
 #include "standin/host.h"
 #include "standin/loaded_module.h"
@@ -22,21 +25,21 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kRootKey = "Software\\Dentaro Bench\\Plugins";
+constexpr int kRounds = 21;
+constexpr int kCallsPerRound = 200;
 
-standin::LoadedModule* module = nullptr;
-standin::Host* host = nullptr;
-fs::path folder;
-
-// A database with Keys keys besides the module's, each with a value.
-fs::path MakeDatabase(int keys) {
+// A database in Folder with Keys keys besides the module's, each with a
+// value; empty if it cannot be made.
+fs::path MakeDatabase(const fs::path& folder, int keys) {
   const fs::path memory = fs::exists("/dev/shm") ? fs::path("/dev/shm") : folder;
   const fs::path filled = memory / ("bench-registry-" + std::to_string(::getpid()) + ".db");
   fs::remove(filled);
   ::setenv("DENTARO_REGISTRY", filled.c_str(), 1);
   for (int i = 0; i < keys; ++i) {
-    const std::string path = "Software\\Other " + std::to_string(i % 100) + "\\Key " + std::to_string(i);
+    const std::string path =
+        "Software\\Other " + std::to_string(i % 100) + "\\Key " + std::to_string(i);
     HKEY key = nullptr;
-    if (RegCreateKeyA(HKEY_CURRENT_USER, path.c_str(), &key) != ERROR_SUCCESS) std::abort();
+    if (RegCreateKeyA(HKEY_CURRENT_USER, path.c_str(), &key) != ERROR_SUCCESS) return {};
     const BYTE value[] = {'v', 'a', 'l', 'u', 'e'};
     RegSetValueExA(key, "Setting", 0, REG_SZ, value, sizeof value);
     RegCloseKey(key);
@@ -47,39 +50,41 @@ fs::path MakeDatabase(int keys) {
   return copy;
 }
 
-void StartUp(benchmark::State& state) {
-  const fs::path database = MakeDatabase(static_cast<int>(state.range(0)));
-  ::setenv("DENTARO_REGISTRY", database.c_str(), 1);
-  const PluginStartupInfo info = host->StartupInfo(kRootKey, module->Path());
-  module->SetStartupInfo(&info);  // the first start stores the default
-  for (auto _ : state) module->SetStartupInfo(&info);
-  state.counters["keys"] = static_cast<double>(state.range(0));
-}
-
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-
-  standin::LoadedModule loaded;
-  if (!loaded.IsLoaded()) {
-    std::fprintf(stderr, "bench-registry: %s\n", loaded.Error().c_str());
+int main() {
+  standin::LoadedModule module;
+  if (!module.IsLoaded()) {
+    std::fprintf(stderr, "bench-registry: %s\n", module.Error().c_str());
     return 1;
   }
   std::string pattern = (fs::temp_directory_path() / "bench-registry-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) return 1;
-  folder = pattern;
+  const fs::path folder = pattern;
   standin::Editor document;
-  standin::Host served(document);
-  served.SetCallLogging(false);
-  module = &loaded;
-  host = &served;
+  standin::Host host(document);
+  host.SetCallLogging(false);
+  const PluginStartupInfo info = host.StartupInfo(kRootKey, module.Path());
 
-  benchmark::RegisterBenchmark("SetStartupInfo", StartUp)
-      ->Arg(2000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMicrosecond);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  std::printf("| keys | SetStartupInfo, median us |\n|---:|---:|\n");
+  for (const int keys : {2000, 8000, 16000}) {
+    const fs::path database = MakeDatabase(folder, keys);
+    if (database.empty()) {
+      std::fprintf(stderr, "bench-registry: the database cannot be filled\n");
+      return 1;
+    }
+    ::setenv("DENTARO_REGISTRY", database.c_str(), 1);
+    module.SetStartupInfo(&info);  // the first start stores the default
+    std::vector<double> perCall;
+    for (int round = 0; round < kRounds; ++round) {
+      const auto start = std::chrono::steady_clock::now();
+      for (int call = 0; call < kCallsPerRound; ++call) module.SetStartupInfo(&info);
+      const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+      perCall.push_back(took.count() / kCallsPerRound);
+    }
+    std::nth_element(perCall.begin(), perCall.begin() + kRounds / 2, perCall.end());
+    std::printf("| %d | %.0f |\n", keys, perCall[kRounds / 2]);
+  }
   fs::remove_all(folder);
   return 0;
 }
