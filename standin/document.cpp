@@ -323,7 +323,8 @@ DocumentRead ReadDocument(const std::string& path, std::uint64_t longestLine) {
         })) {
       return fail(Reason());
     }
-    read.stamp = StampOf(path);
+    // As it was before reading: a change made while it was read shows.
+    read.stamp = {true, about.st_dev, about.st_ino, about.st_size, about.st_mtim};
     if (!MayWrite(path, about))
       read.notices.push_back("The file is read-only for you: F2 cannot save it.");
   }
