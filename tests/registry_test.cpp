@@ -275,6 +275,13 @@ TEST_F(Registry, NamesIgnoreCaseAndKeepTheirFirstSpelling) {
                                       "Software\\Far\\Plugins\\Dentaro"}));
   EXPECT_EQ(sql(file_, "SELECT key, name, type, hex(data) FROM key_values"),
             std::vector<std::string>{"Software\\Far\\Plugins\\Dentaro|CopySpaces|3|31"});
+
+  // Only ASCII letters fold: the Latin-1 capital and small A with diaeresis
+  // are two names.
+  ASSERT_EQ(set(dentaro, "\xc4rger", REG_SZ, "capital"), ERROR_SUCCESS);
+  ASSERT_EQ(set(dentaro, "\xe4rger", REG_SZ, "small"), ERROR_SUCCESS);
+  EXPECT_EQ(query(dentaro, "\xc4RGER"), (Read{ERROR_SUCCESS, REG_SZ, "capital"}));
+  EXPECT_EQ(query(dentaro, "\xe4rger"), (Read{ERROR_SUCCESS, REG_SZ, "small"}));
 #endif
 }
 
