@@ -170,6 +170,18 @@ TEST_F(Document, ALinkToNothingGetsItsTargetMade) {
   EXPECT_FALSE(outcome.inPlace.empty());
 }
 
+// A pipe or a device at the document's path is refused, never replaced by a
+// regular file.
+TEST_F(Document, WhatIsNoRegularFileIsNeverReplaced) {
+  ASSERT_EQ(::mkfifo(Path("pipe").c_str(), 0644), 0);
+  std::string error;
+  EXPECT_FALSE(standin::WriteDocument(Path("pipe"), "text", &error));
+  EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+  EXPECT_TRUE(S_ISFIFO(StatOf(Path("pipe")).st_mode));
+  EXPECT_EQ(standin::ReadDocument(Path("pipe")).status, standin::DocumentRead::Status::Failed);
+  EXPECT_EQ(Names(folder_), std::vector<std::string>{"pipe"});
+}
+
 // A file its user may write, in a folder they may not: only writing it in
 // place can save it.
 TEST_F(Document, AWritableFileInAClosedFolderIsSavedInPlace) {
