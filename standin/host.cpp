@@ -41,7 +41,7 @@ PluginStartupInfo Host::StartupInfo(const char* rootKey,
 }
 
 void Host::RefuseCommand(int command, int after) {
-  refusals_.push_back({command, after});
+  refusals_.Add(command, after);
 }
 
 void Host::SetMessages(std::vector<std::string> messages) {
@@ -55,14 +55,7 @@ bool Host::LoadMessages(const std::string& languageFile) {
   return true;
 }
 
-bool Host::Refused(int command) {
-  for (Refusal& refusal : refusals_) {
-    if (refusal.command != command) continue;
-    if (refusal.remaining == 0) return true;
-    --refusal.remaining;
-  }
-  return false;
-}
+bool Host::Refused(int command) { return refusals_.Refused(command); }
 
 bool Host::Serves(int command, int lineNumber) {
   return lineNumber >= 0 && lineNumber < editor_.LineCount() && !Refused(command);

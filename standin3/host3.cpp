@@ -99,7 +99,7 @@ void Host3::CheckHandlesClosed() {
 }
 
 void Host3::RefuseCommand(EDITOR_CONTROL_COMMANDS command, int after) {
-  refusals_.push_back({command, after});
+  refusals_.Add(command, after);
 }
 
 void Host3::OverrideInfo(std::intptr_t curLine, std::intptr_t curPos,
@@ -124,14 +124,7 @@ bool Host3::LoadMessages(const std::string& languageFile) {
   return true;
 }
 
-bool Host3::Refused(EDITOR_CONTROL_COMMANDS command) {
-  for (Refusal& refusal : refusals_) {
-    if (refusal.command != command) continue;
-    if (refusal.remaining == 0) return true;
-    --refusal.remaining;
-  }
-  return false;
-}
+bool Host3::Refused(EDITOR_CONTROL_COMMANDS command) { return refusals_.Refused(command); }
 
 std::intptr_t Host3::LineNumber(std::intptr_t stringNumber) const {
   const std::intptr_t line = stringNumber == -1 ? editor_.cursorLine : stringNumber;

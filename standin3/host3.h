@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host3/far3.h"
+#include "standin/refusals.h"
 
 namespace standin3 {
 
@@ -196,11 +197,7 @@ class Host3 {
   std::vector<std::string> problems_;
   bool scramble_ = false;
   std::vector<std::unique_ptr<std::wstring>> handedOut_;  // what scrambling garbles
-  struct Refusal {
-    far3::EDITOR_CONTROL_COMMANDS command;
-    int remaining;
-  };
-  std::vector<Refusal> refusals_;
+  standin::Refusals refusals_;
   InfoOverride infoOverride_;
   struct StringOverride {
     std::intptr_t line, length;
