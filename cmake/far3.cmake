@@ -12,3 +12,4 @@ set(DENTARO3_ZIP
 add_subdirectory(${CMAKE_SOURCE_DIR}/host3 ${CMAKE_BINARY_DIR}/host3)
 add_subdirectory(${CMAKE_SOURCE_DIR}/standin3 ${CMAKE_BINARY_DIR}/standin3)
 add_subdirectory(${CMAKE_SOURCE_DIR}/tests/far3 ${CMAKE_BINARY_DIR}/tests/far3)
+add_subdirectory(${CMAKE_SOURCE_DIR}/bench/far3 ${CMAKE_BINARY_DIR}/bench/far3)

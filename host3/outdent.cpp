@@ -50,16 +50,18 @@ class EditorLines {
   const wchar_t* LineEnd() const { return end_; }
 
  private:
+  // One record serves every line; what a call must fill is reset before it.
   View Fetch(std::intptr_t lineNumber, const wchar_t** end) {
-    EditorGetString line{};
-    line.StructSize = sizeof line;
-    line.StringNumber = lineNumber;
-    if (control_(CURRENT_EDITOR, ECTL_GETSTRING, 0, &line) == 0 ||
-        line.StringText == nullptr || line.StringLength < 0 ||
-        line.StringLength > dentaro::TextBuffer<wchar_t>::kMaxLength)
+    line_.StringNumber = lineNumber;
+    line_.StringText = nullptr;
+    line_.StringEOL = nullptr;
+    line_.StringLength = -1;
+    if (control_(CURRENT_EDITOR, ECTL_GETSTRING, 0, &line_) == 0 ||
+        line_.StringText == nullptr || line_.StringLength < 0 ||
+        line_.StringLength > dentaro::TextBuffer<wchar_t>::kMaxLength)
       return kUnreadable;
-    if (end != nullptr) *end = line.StringEOL;
-    return {line.StringText, line.StringLength};
+    if (end != nullptr) *end = line_.StringEOL;
+    return {line_.StringText, line_.StringLength};
   }
 
   // False for a null end or one longer than kMaxEndLength units.
@@ -73,6 +75,7 @@ class EditorLines {
   }
 
   FARAPIEDITORCONTROL control_;
+  EditorGetString line_{sizeof line_, 0, 0, nullptr, nullptr, 0, 0};
   dentaro::TextBuffer<wchar_t> kept_;
   wchar_t end_[kMaxEndLength + 1] = {};
 };
