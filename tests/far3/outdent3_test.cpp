@@ -312,6 +312,7 @@ TEST_F(Far3Test, ALineTheHostCannotMeanIsLeftToTheEditor) {
       {"cursor's line with a negative length", -1, -1, kText, L"\n"},
       {"cursor's line without a text", -1, 5, nullptr, L"\n"},
       {"cursor's line without a line end", -1, 5, kText, nullptr},
+      {"cursor's line with a line end of eight units", -1, 5, kText, L"\r\r\r\r\r\r\r\n"},
       {"line above with a negative length", 0, INTPTR_MIN, kText, L"\n"},
       {"line above without a text", 0, 1, nullptr, L"\n"},
   };
