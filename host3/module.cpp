@@ -2,6 +2,7 @@
 // state they own. Subsystems get what they need of it as arguments.
 #include <cstring>
 
+#include "common/messages.h"
 #include "host3/dialog.h"
 #include "host3/far3.h"
 #include "host3/outdent.h"
@@ -11,6 +12,11 @@ namespace dentaro3 {
 namespace {
 
 using namespace far3;
+using dentaro::MessageNumber;
+using dentaro::MsgCancel;
+using dentaro::MsgCopySpaces;
+using dentaro::MsgOk;
+using dentaro::MsgTitle;
 
 // The module's identities, made once. Never change them: the host keeps the
 // module's settings under kPluginGuid, and a user's macros and help links
@@ -44,13 +50,6 @@ bool CopySpaces;
 // The configuration menu list handed to the host; it reads it after
 // GetPluginInfoW has returned, so it lives as long as the module.
 const wchar_t* ConfigMenuStrings[1];
-
-enum MessageNumber : std::intptr_t {
-  MsgTitle = 0,
-  MsgCopySpaces = 1,
-  MsgOk = 2,
-  MsgCancel = 3,
-};
 
 // The host's text for a message number, valid until the user switches the
 // host's language; null when the host gives none.

@@ -8,7 +8,7 @@ packages=(
   g++-mingw-w64-i686 wine wine32:i386
   g++-mingw-w64-x86-64 wine64
   libncurses-dev tmux
-  clang libclang-rt-dev libbenchmark-dev
+  clang libclang-rt-dev
 )
 
 as_root() {
