@@ -1,32 +1,32 @@
 // BackSpace in the editor, through the interface-3 module's
-// ProcessEditorInputW: the edge cases of the 1.70 table in UTF-16, code
-// units beyond ASCII, the undo grouping, the line end, and records the
-// host did not fill.
+// ProcessEditorInputW: the shared edge-case table in UTF-16, code units
+// beyond ASCII, the undo grouping, the line end, and records the host did
+// not fill.
 #include <climits>
 #include <string>
 #include <vector>
 
 #include "tests/far3/far3_fixture.h"
+#include "tests/outdent_cases.h"
 
 namespace {
 
 using Calls = std::vector<std::string>;
+using outdent_cases::OutdentCase;
 using standin3::Escape;
 
-struct OutdentCase {
-  const char* name;
-  std::vector<std::wstring> lines;
-  std::intptr_t line, position;  // the cursor, as a code-unit position
-  bool copySpaces;
-  std::intptr_t result;
-  std::wstring newLine;  // the cursor's line afterwards
-  int column;            // the cursor's column afterwards
-  Calls search;          // the search's calls, when the key is handled
-  bool set = true;       // whether a handled key sets the line
-  int tabSize = 8;
-};
+// Each byte of a shared row as one UTF-16 code unit.
+std::wstring Widen(const std::string& bytes) {
+  std::wstring units;
+  for (unsigned char byte : bytes) units += static_cast<wchar_t>(byte);
+  return units;
+}
 
-void PrintTo(const OutdentCase& c, std::ostream* out) { *out << c.name; }
+std::vector<std::wstring> Widen(const std::vector<std::string>& lines) {
+  std::vector<std::wstring> wide;
+  for (const std::string& line : lines) wide.push_back(Widen(line));
+  return wide;
+}
 
 std::string Show(const std::vector<std::wstring>& lines) {
   std::string shown;
@@ -34,17 +34,18 @@ std::string Show(const std::vector<std::wstring>& lines) {
   return shown;
 }
 
-// The editor commands of a handled BackSpace: the cursor and its line, the
-// search, then the line set and the cursor move as one undo step, then the
-// redraw. The line keeps its own end.
-Calls Handled(const OutdentCase& c, const std::wstring& end) {
+// The editor commands of a handled BackSpace around the search's: the line
+// set and the cursor move as one undo step, the line keeping its own end
+// (none for the last line), then the redraw.
+Calls Handled(Calls search, bool setsLine, const std::wstring& newLine,
+              const std::wstring& end, int column) {
   Calls calls{"GETINFO", "GETSTRING -1"};
-  calls.insert(calls.end(), c.search.begin(), c.search.end());
-  const std::string move = "SETPOSITION " + std::to_string(c.column);
-  if (c.set) {
+  calls.insert(calls.end(), search.begin(), search.end());
+  const std::string move = "SETPOSITION " + std::to_string(column);
+  if (setsLine) {
     calls.insert(calls.end(),
                  {"UNDO BEGIN",
-                  "SETSTRING -1 \"" + Escape(c.newLine) + "\" end \"" + Escape(end) + "\"",
+                  "SETSTRING -1 \"" + Escape(newLine) + "\" end \"" + Escape(end) + "\"",
                   move, "UNDO END"});
   } else {
     calls.push_back(move);
@@ -53,113 +54,101 @@ Calls Handled(const OutdentCase& c, const std::wstring& end) {
   return calls;
 }
 
-const std::wstring kZeroQ(L"\0q", 2);
-const Calls kOwnBackSpace{"GETINFO", "GETSTRING -1"};
+// ---- The edge cases shared with the core and the 1.70 module -------------------
 
-const OutdentCase kCases[] = {
-    // ---- The 1.70 table's cases, in UTF-16 --------------------------------
-    {"two tabs below four spaces take the four spaces",
-     {L"    if (x)", L"\t\tfoo();"}, 1, 2, false, 1, L"    foo();", 4,
-     {"GETSTRING 0", "REALTOTAB 0 4"}},
-    {"a blank line above is passed over without a conversion",
-     {L"top", L"", L"\t\tx"}, 2, 2, false, 1, L"x", 0,
-     {"GETSTRING 1", "GETSTRING 0", "REALTOTAB 0 0"}},
-    {"a line of only tabs and spaces above is passed over",
-     {L"x", L" \t \t   ", L"    y"}, 2, 4, false, 1, L"y", 0,
-     {"GETSTRING 1", "GETSTRING 0", "REALTOTAB 0 0"}},
-    {"the nearest shallower line wins, not the deepest",
-     {L"        eight", L"zero", L"            twelve"}, 2, 12, false, 1, L"twelve", 0,
-     {"GETSTRING 1", "REALTOTAB 1 0"}},
-    {"a line at the same column is passed over",
-     {L"    a", L"    b"}, 1, 4, false, 1, L"b", 0, {"GETSTRING 0", "REALTOTAB 0 4"}},
-    {"columns are compared, not positions",
-     {L"  \tx", L"    y"}, 1, 4, false, 1, L"y", 0, {"GETSTRING 0", "REALTOTAB 0 3"}},
-    {"the reference's tab is copied unit for unit",
-     {L"\tone", L"            two"}, 1, 12, false, 1, L"\ttwo", 8,
-     {"GETSTRING 0", "REALTOTAB 0 1"}},
-    {"the line's trailing blanks are kept",
-     {L"a", L"  b \t"}, 1, 2, true, 1, L"b \t", 0, {"GETSTRING 0", "REALTOTAB 0 0"}},
-    {"the editor's tab size decides the columns",
-     {L"\tx", L"\t\ty"}, 1, 2, false, 1, L"\ty", 4, {"GETSTRING 0", "REALTOTAB 0 1"}, true, 4},
-    {"a blank line takes the indentation with CopySpaces on",
-     {L"    text", L"        "}, 1, 8, true, 1, L"    ", 4, {"GETSTRING 0", "REALTOTAB 0 4"}},
-    {"a blank line is emptied with CopySpaces off",
-     {L"    text", L"        "}, 1, 8, false, 1, L"", 4, {"GETSTRING 0", "REALTOTAB 0 4"}},
-    {"a blank line's cursor column decides the reference",
-     {L"top", L"    four", L"        "}, 2, 3, true, 1, L"", 0,
-     {"GETSTRING 1", "REALTOTAB 1 4", "GETSTRING 0", "REALTOTAB 0 0"}},
-    {"an empty line with CopySpaces off is not set, and no undo step is made",
-     {L"    four", L""}, 1, 6, false, 1, L"", 4, {"GETSTRING 0", "REALTOTAB 0 4"}, false},
-    {"an empty line with CopySpaces on takes the indentation",
-     {L"    four", L""}, 1, 6, true, 1, L"    ", 4, {"GETSTRING 0", "REALTOTAB 0 4"}},
-    {"an empty line with nothing above goes to column 0",
-     {L"", L""}, 1, 6, false, 1, L"", 0, {"GETSTRING 0"}, false},
-    {"on line 0 a line with text loses its indentation",
-     {L"   x"}, 0, 3, false, 1, L"x", 0, {}},
-    {"on line 0 a blank line is set empty with CopySpaces on",
-     {L"   "}, 0, 2, true, 1, L"", 0, {}},
-    {"on line 0 a blank line is emptied with CopySpaces off",
-     {L"   "}, 0, 2, false, 1, L"", 0, {}},
-    {"a form feed is text on the cursor's line",
-     {L"a", L"  \fb"}, 1, 2, false, 1, L"\fb", 0, {"GETSTRING 0", "REALTOTAB 0 0"}},
-    {"a zero unit is text and is kept",
-     {L"top", L"  " + kZeroQ}, 1, 2, false, 1, kZeroQ, 0, {"GETSTRING 0", "REALTOTAB 0 0"}},
-    {"cursor position 0 on a line with text", {L"a", L"  b"}, 1, 0, false, 0, L"  b", 0,
-     {}},
-    {"cursor position 0 on a blank line", {L"a", L"   "}, 1, 0, true, 0, L"   ", 0, {}},
-    {"cursor inside the leading blanks", {L"a", L"    b"}, 1, 2, false, 0, L"    b", 2,
-     kOwnBackSpace},
-    {"cursor after the first non-blank", {L"a", L"  bc"}, 1, 3, false, 0, L"  bc", 3,
-     kOwnBackSpace},
-    {"cursor beyond the end of a line with text", {L"a", L"  b"}, 1, 6, false, 0, L"  b", 6,
-     kOwnBackSpace},
+class SharedTable : public Far3Test, public testing::WithParamInterface<OutdentCase> {};
 
-    // ---- Code units beyond ASCII ----------------------------------------------
-    {"Cyrillic text keeps its units",
-     {L"    \x0435\x0441\x043b\x0438", L"\t\t\x0442\x043e"}, 1, 2, false, 1,
-     L"    \x0442\x043e", 4, {"GETSTRING 0", "REALTOTAB 0 4"}},
-    {"a surrogate pair leading the line is text, and both units are kept",
-     {L"x", L"  \xd83d\xde00 smile"}, 1, 2, false, 1, L"\xd83d\xde00 smile", 0,
-     {"GETSTRING 0", "REALTOTAB 0 0"}},
-    {"a surrogate pair leading a line above makes it the reference",
-     {L"  \xd83d\xde00", L"        y"}, 1, 8, false, 1, L"  y", 2,
-     {"GETSTRING 0", "REALTOTAB 0 2"}},
-    {"a lone low surrogate is text",
-     {L"a", L" \xde00"}, 1, 1, false, 1, L"\xde00", 0, {"GETSTRING 0", "REALTOTAB 0 0"}},
-    {"a no-break space is text on a line above",
-     {L"    \x00a0", L"        w"}, 1, 8, false, 1, L"    w", 4,
-     {"GETSTRING 0", "REALTOTAB 0 4"}},
-    {"a no-break space leads the cursor's line",
-     {L"a", L"  \x00a0" L"b"}, 1, 2, false, 1, L"\x00a0" L"b", 0,
-     {"GETSTRING 0", "REALTOTAB 0 0"}},
-    {"a line of no-break spaces is not blank", {L"a", L"\x00a0\x00a0"}, 1, 2, true, 0,
-     L"\x00a0\x00a0", 2, kOwnBackSpace},
-    {"an ideographic space is not blank", {L"a", L"\x3000x"}, 1, 1, false, 0, L"\x3000x", 1,
-     kOwnBackSpace},
-};
-
-class OutdentTable : public Far3Test, public testing::WithParamInterface<OutdentCase> {};
-
-TEST_P(OutdentTable, BackSpace) {
+TEST_P(SharedTable, BackSpace) {
   const OutdentCase& c = GetParam();
   StartWithCopySpaces(c.copySpaces);
-  Edit(c.lines, c.line, c.position, c.tabSize);
-  const std::wstring end = editor_.lines[c.line].end;
+  const bool misreported = c.cursorLine < 0 || c.cursorPosition < 0;
+  Edit(Widen(c.lines), misreported ? 0 : c.cursorLine, misreported ? 0 : c.cursorPosition,
+       c.tabSize);
+  if (misreported) host_.OverrideInfo(c.cursorLine, c.cursorPosition, 0);
+  const standin3::Editor before = editor_;
 
-  EXPECT_EQ(PressBackSpace(), c.result);
+  EXPECT_EQ(PressBackSpace(), c.handled ? 1 : 0);
 
-  std::vector<std::wstring> expected = c.lines;
-  expected[c.line] = c.newLine;
-  EXPECT_EQ(editor_.Texts(), expected) << "before:\n" << Show(c.lines)
+  std::vector<std::wstring> expected = Widen(c.lines);
+  if (c.handled) expected[c.cursorLine] = Widen(c.newLine);
+  EXPECT_EQ(editor_.Texts(), expected) << "before:\n" << Show(Widen(c.lines))
                                       << "after:\n" << Show(editor_.Texts());
-  EXPECT_EQ(editor_.cursorLine, c.line);
-  EXPECT_EQ(editor_.CursorColumn(), c.column);
-  EXPECT_EQ(host_.CallLog(), c.result == 1 ? Handled(c, end)
-                             : c.search.empty() ? Calls{"GETINFO"} : c.search);
+  EXPECT_EQ(editor_.cursorLine, before.cursorLine);
+  Calls calls{"GETINFO"};
+  if (c.handled) {
+    EXPECT_EQ(editor_.CursorColumn(), c.column);
+    calls = Handled(outdent_cases::SearchLog(c, "GETSTRING ", "REALTOTAB "), c.setsLine,
+                    Widen(c.newLine), before.lines[c.cursorLine].end, c.column);
+  } else {
+    EXPECT_EQ(editor_.cursorPosition, before.cursorPosition);
+    if (c.cursorLine >= 0 && c.cursorPosition > 0) calls.push_back("GETSTRING -1");
+  }
+  EXPECT_EQ(host_.CallLog(), calls);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, OutdentTable, testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Cases, SharedTable, testing::ValuesIn(outdent_cases::kOutdentCases),
                          [](const testing::TestParamInfo<OutdentCase>& info) {
+                           return outdent_cases::TestNameOf(info.param);
+                         });
+
+// ---- Code units beyond ASCII ------------------------------------------------------
+
+struct UnicodeCase {
+  const char* name;
+  std::vector<std::wstring> lines;
+  std::intptr_t line, position;  // the cursor, as a code-unit position
+  bool handled;
+  std::wstring newLine = {};  // the cursor's line afterwards, when handled
+  int column = 0;
+  Calls search = {};
+};
+
+void PrintTo(const UnicodeCase& c, std::ostream* out) { *out << c.name; }
+
+const UnicodeCase kUnicodeCases[] = {
+    {"Cyrillic text keeps its units",
+     {L"    \x0435\x0441\x043b\x0438", L"\t\t\x0442\x043e"}, 1, 2, true,
+     L"    \x0442\x043e", 4, {"GETSTRING 0", "REALTOTAB 0 4"}},
+    {"a surrogate pair leading the line is text, and both units are kept",
+     {L"x", L"  \xd83d\xde00 smile"}, 1, 2, true, L"\xd83d\xde00 smile", 0,
+     {"GETSTRING 0", "REALTOTAB 0 0"}},
+    {"a surrogate pair leading a line above makes it the reference",
+     {L"  \xd83d\xde00", L"        y"}, 1, 8, true, L"  y", 2, {"GETSTRING 0", "REALTOTAB 0 2"}},
+    {"a lone low surrogate is text",
+     {L"a", L" \xde00"}, 1, 1, true, L"\xde00", 0, {"GETSTRING 0", "REALTOTAB 0 0"}},
+    {"a no-break space is text on a line above",
+     {L"    \x00a0", L"        w"}, 1, 8, true, L"    w", 4, {"GETSTRING 0", "REALTOTAB 0 4"}},
+    {"a no-break space leads the cursor's line",
+     {L"a", L"  \x00a0" L"b"}, 1, 2, true, L"\x00a0" L"b", 0, {"GETSTRING 0", "REALTOTAB 0 0"}},
+    {"a line of no-break spaces is not blank", {L"a", L"\x00a0\x00a0"}, 1, 2, false},
+    {"an ideographic space is not blank", {L"a", L"\x3000x"}, 1, 1, false},
+};
+
+class UnicodeTable : public Far3Test, public testing::WithParamInterface<UnicodeCase> {};
+
+TEST_P(UnicodeTable, BackSpace) {
+  const UnicodeCase& c = GetParam();
+  Start();
+  Edit(c.lines, c.line, c.position);
+  const std::wstring end = editor_.lines[c.line].end;
+
+  EXPECT_EQ(PressBackSpace(), c.handled ? 1 : 0);
+
+  std::vector<std::wstring> expected = c.lines;
+  if (c.handled) expected[c.line] = c.newLine;
+  EXPECT_EQ(editor_.Texts(), expected) << "before:\n" << Show(c.lines)
+                                      << "after:\n" << Show(editor_.Texts());
+  if (c.handled) {
+    EXPECT_EQ(editor_.CursorColumn(), c.column);
+    EXPECT_EQ(host_.CallLog(), Handled(c.search, true, c.newLine, end, c.column));
+  } else {
+    EXPECT_EQ(editor_.cursorPosition, c.position);
+    EXPECT_EQ(host_.CallLog(), (Calls{"GETINFO", "GETSTRING -1"}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnicodeTable, testing::ValuesIn(kUnicodeCases),
+                         [](const testing::TestParamInfo<UnicodeCase>& info) {
                            return TestName(info.param.name);
                          });
 
@@ -281,12 +270,13 @@ struct CursorCase {
   std::intptr_t curLine, curPos, curTabPos;
 };
 
+// Beyond the shared table's negative rows: the pointer-sized extremes, and a
+// column the host cannot mean.
 const CursorCase kCursors[] = {
     {"the lowest line number", INTPTR_MIN, 4, 4},
-    {"line -1", -1, 4, 4},
-    {"a negative position", 1, -4, 4},
     {"the lowest position", 1, INTPTR_MIN, 4},
     {"a negative column", 1, 4, -1},
+    {"the lowest column", 1, 4, INTPTR_MIN},
 };
 
 TEST_F(Far3Test, ACursorTheHostCannotMeanIsLeftToTheEditor) {
