@@ -1,64 +1,36 @@
 // When memory runs out, the interface-3 module leaves the editor as it was
 // and hands the key back to it. The module's own calls of malloc are sent to
-// a stand-in that fails, by rewriting the module's import address table.
-#include <cstring>
+// a stand-in that fails, through the module's import address table.
 #include <string>
 #include <vector>
 
+#include "standin/import_table.h"
 #include "tests/far3/far3_fixture.h"
 
 namespace {
 
 using Calls = std::vector<std::string>;
 
-// Sends the module's imports of `function` from `dll` to `replacement` while
-// it lives. Applied() is false when the module imports no such function.
+// Sends the module's calls of `function` to `replacement` while it lives.
+// Applied() is false when the module imports no such function.
 class ImportPatch {
  public:
-  ImportPatch(HMODULE module, const char* dll, const char* function, void* replacement) {
-    auto* base = reinterpret_cast<BYTE*>(module);
-    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& imports =
-        nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    if (imports.VirtualAddress == 0) return;
-    for (auto* descriptor =
-             reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
-         descriptor->Name != 0; ++descriptor) {
-      if (_stricmp(reinterpret_cast<const char*>(base + descriptor->Name), dll) != 0) continue;
-      auto* names = reinterpret_cast<const IMAGE_THUNK_DATA*>(
-          base + descriptor->OriginalFirstThunk);
-      auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + descriptor->FirstThunk);
-      for (; names->u1.AddressOfData != 0; ++names, ++slots) {
-        if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
-        const auto* byName =
-            reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-        if (std::strcmp(reinterpret_cast<const char*>(byName->Name), function) != 0) continue;
-        slot_ = reinterpret_cast<void**>(&slots->u1.Function);
-        original_ = *slot_;
-        Write(replacement);
-        return;
-      }
-    }
+  ImportPatch(HMODULE module, const char* function, void* replacement)
+      : entry_(standin::ImportEntry(module, function)) {
+    if (entry_ != nullptr)
+      original_ = standin::SetImportEntry(entry_, reinterpret_cast<ULONG_PTR>(replacement));
   }
   ~ImportPatch() {
-    if (slot_ != nullptr) Write(original_);
+    if (entry_ != nullptr) standin::SetImportEntry(entry_, original_);
   }
   ImportPatch(const ImportPatch&) = delete;
   ImportPatch& operator=(const ImportPatch&) = delete;
 
-  bool Applied() const { return slot_ != nullptr; }
+  bool Applied() const { return entry_ != nullptr; }
 
  private:
-  void Write(void* value) {
-    DWORD protection;
-    VirtualProtect(slot_, sizeof *slot_, PAGE_READWRITE, &protection);
-    *slot_ = value;
-    VirtualProtect(slot_, sizeof *slot_, protection, &protection);
-  }
-
-  void** slot_ = nullptr;
-  void* original_ = nullptr;
+  ULONG_PTR* entry_;
+  ULONG_PTR original_ = 0;
 };
 
 int allocationsLeft = 0;  // malloc calls that still succeed
@@ -88,7 +60,7 @@ const MemoryCase kCases[] = {
 
 TEST_F(Far3Test, OutOfMemoryLeavesTheEditorAlone) {
   StartWithCopySpaces(true);
-  ImportPatch patch(GetModuleHandleW(module_.Path().c_str()), "msvcrt.dll", "malloc",
+  ImportPatch patch(GetModuleHandleW(module_.Path().c_str()), "malloc",
                     reinterpret_cast<void*>(&RationedMalloc));
   ASSERT_TRUE(patch.Applied());
   for (const MemoryCase& c : kCases) {
