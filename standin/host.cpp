@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "standin/call_log.h"
 #include "standin/language_file.h"
 
 namespace standin {
@@ -146,18 +147,7 @@ int Host::EditorControl(int command, void* param) {
     }
     case ECTL_SETPOSITION: {
       const EditorSetPosition& to = *static_cast<const EditorSetPosition*>(param);
-      const bool columnOnly = to.CurLine == -1 && to.CurPos == -1 &&
-                              to.TopScreenLine == -1 && to.LeftPos == -1 &&
-                              to.Overtype == -1;
-      Log([&] {
-        if (columnOnly) return "SETPOSITION " + std::to_string(to.CurTabPos);
-        return "SETPOSITION line=" + std::to_string(to.CurLine) +
-               " pos=" + std::to_string(to.CurPos) +
-               " col=" + std::to_string(to.CurTabPos) +
-               " top=" + std::to_string(to.TopScreenLine) +
-               " left=" + std::to_string(to.LeftPos) +
-               " over=" + std::to_string(to.Overtype);
-      });
+      Log([&] { return SetPositionEntry(to); });
       if (Refused(command)) return 0;
       Cursor cursor = editor_.CursorAt();
       if (to.CurLine != -1) cursor.line = to.CurLine;
@@ -174,11 +164,7 @@ int Host::EditorControl(int command, void* param) {
     case ECTL_TABTOREAL: {
       EditorConvertPos& convert = *static_cast<EditorConvertPos*>(param);
       const bool toColumn = command == ECTL_REALTOTAB;
-      Log([&] {
-        return std::string(toColumn ? "REALTOTAB " : "TABTOREAL ") +
-               std::to_string(convert.StringNumber) + " " +
-               std::to_string(convert.SrcPos);
-      });
+      Log([&] { return ConvertEntry(toColumn, convert); });
       const int line = LineNumber(convert.StringNumber);
       if (!Serves(command, line)) return 0;
       convert.DestPos = toColumn ? editor_.ColumnOf(line, convert.SrcPos)

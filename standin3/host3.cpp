@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "standin/call_log.h"
 #include "standin/columns.h"
 #include "standin/language_file.h"
 
@@ -239,15 +240,7 @@ std::intptr_t Host3::EditorControl(std::intptr_t editorId, EDITOR_CONTROL_COMMAN
     case ECTL_SETPOSITION: {
       const EditorSetPosition& to = *static_cast<const EditorSetPosition*>(param);
       CheckSize("EditorSetPosition", to.StructSize, sizeof to);
-      const bool columnOnly = to.CurLine == -1 && to.CurPos == -1 &&
-                              to.TopScreenLine == -1 && to.LeftPos == -1 &&
-                              to.Overtype == -1;
-      Log([&] {
-        if (columnOnly) return "SETPOSITION " + Number(to.CurTabPos);
-        return "SETPOSITION line=" + Number(to.CurLine) + " pos=" + Number(to.CurPos) +
-               " col=" + Number(to.CurTabPos) + " top=" + Number(to.TopScreenLine) +
-               " left=" + Number(to.LeftPos) + " over=" + Number(to.Overtype);
-      });
+      Log([&] { return standin::SetPositionEntry(to); });
       if (to.CurPos != -1 && to.CurTabPos != -1)
         problems_.push_back("SETPOSITION with both a position and a column");
       if (Refused(command)) return 0;
@@ -266,10 +259,7 @@ std::intptr_t Host3::EditorControl(std::intptr_t editorId, EDITOR_CONTROL_COMMAN
     case ECTL_TABTOREAL: {
       EditorConvertPos& convert = *static_cast<EditorConvertPos*>(param);
       const bool toColumn = command == ECTL_REALTOTAB;
-      Log([&] {
-        return std::string(toColumn ? "REALTOTAB " : "TABTOREAL ") +
-               Number(convert.StringNumber) + " " + Number(convert.SrcPos);
-      });
+      Log([&] { return standin::ConvertEntry(toColumn, convert); });
       CheckSize("EditorConvertPos", convert.StructSize, sizeof convert);
       const std::intptr_t line = LineNumber(convert.StringNumber);
       if (line < 0 || Refused(command)) return 0;

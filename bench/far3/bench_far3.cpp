@@ -8,7 +8,6 @@
 // the interface-3 stand-in host with its call log off. Runs under 32-bit and
 // 64-bit Wine.
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -129,11 +128,7 @@ int FloorBackSpace() {
 
 // Usage: bench-far3 [MAX_LINES]   (the line counts go up to MAX_LINES)
 int main(int argc, char** argv) {
-  bench::Options options;
-  if (argc > 1) {
-    const int maxLines = std::atoi(argv[1]);
-    std::erase_if(options.lineCounts, [&](int lines) { return lines > maxLines; });
-  }
+  const bench::Options options = bench::OptionsFrom(argc, argv);
 
   Far3 state;
   if (!state.module.IsLoaded()) {
