@@ -296,8 +296,7 @@ std::intptr_t FAR3API Host3::EditorControlService(std::intptr_t editorId,
                                                   void* param2) noexcept {
   Host3& host = *activeHost;
   if (param1 != 0) host.problems_.push_back("EditorControl with Param1 " + Number(param1));
-  const std::intptr_t result = host.EditorControl(editorId, command, param2);
-  return result;
+  return host.EditorControl(editorId, command, param2);
 }
 
 // ---- GetMsg ---------------------------------------------------------------------------
