@@ -56,14 +56,16 @@ class SettingsTest : public Far3Test {
     StartWithCopySpaces(true);
     ASSERT_TRUE(Flag());
   }
-  // Runs the dialog: the user leaves the check box at `checked` and closes
-  // the dialog with item `closedBy`.
+  // Runs the dialog as the host does when the user picks the module's entry
+  // in the plugin configuration menu: the user leaves the check box at
+  // `checked` and closes the dialog with item `closedBy`.
   std::intptr_t RunDialog(bool checked, std::intptr_t closedBy) {
     host_.SetDialogRunner([=](const standin3::DialogCall&, auto& checks) {
       checks[1] = checked ? BSTATE_CHECKED : BSTATE_UNCHECKED;
       return closedBy;
     });
-    return module_.ConfigureW(nullptr);
+    const ConfigureInfo info{sizeof info, &kConfigMenuGuid, nullptr};
+    return module_.ConfigureW(&info);
   }
 };
 
