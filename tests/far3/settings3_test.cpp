@@ -51,7 +51,7 @@ class SettingsTest : public Far3Test {
     host_.Settings().clear();
     if (value) host_.Settings()[L"CopySpaces"] = *value;
   }
-  // Starts with the flag on: as accepted in the dialog with a value stored.
+  // Starts with the number 1 stored, so that the flag is on.
   void StartOn() {
     StartWithCopySpaces(true);
     ASSERT_TRUE(Flag());
