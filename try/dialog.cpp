@@ -391,7 +391,11 @@ void ShowHelp(Terminal& terminal, const std::string& helpFile,
     ShowNotice(terminal, "Help", {"The help file cannot be read:", helpFile});
     return;
   }
-  HelpWindow(terminal, *file).Run(topic);
+  ShowHelp(terminal, *file, topic);
+}
+
+void ShowHelp(Terminal& terminal, const standin::HelpFile& help, const std::string& topic) {
+  HelpWindow(terminal, help).Run(topic);
 }
 
 void RunMenu(Terminal& terminal, const std::string& title,

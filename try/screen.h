@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ namespace dentaro_try {
 enum class Look {
   Text,           // the document
   Odd,            // a byte shown as a stand-in character
+  Blank,          // a tab or space shown as a mark
   Status,         // the status line
   Message,        // a message or question on the status line
   Dialog,         // a dialog's or menu's face
@@ -39,7 +41,10 @@ class Terminal {
   int Width() const;
   int Height() const;
 
-  // Waits for the next key.
+  // Waits for the next key. Escape sequences are told apart by ncurses' key
+  // definitions, taught the xterm ones the terminal description may lack; an
+  // Esc that comes with a whole key sequence is Esc and then that key; a
+  // sequence still unknown is read whole and comes as Unknown.
   Key ReadKey();
 
   // ---- Layers --------------------------------------------------------------
@@ -74,8 +79,17 @@ class Terminal {
   // A single line across, joined to the double frame at its two ends.
   void Separator(int y, int x, int width, Look look);
   void PlaceCursor(int y, int x);
+  // One cell showing `symbol` (UTF-8) where the terminal shows Unicode,
+  // else `fallback`.
+  void PutSymbol(int y, int x, const char* symbol, char fallback, Look look);
 
  private:
+  Key AfterEscape();
+  Key ReadPaste();
+  // Makes ncurses give `code` for `sequence` unless it gives one already;
+  // the code it gives.
+  int Learn(const char* sequence, int code);
+
   void PutCell(int y, int x, unsigned char byte, Look look);
   // One frame piece: a box drawing character, a line drawing one of the
   // terminal where those are missing.
@@ -85,7 +99,9 @@ class Terminal {
   std::vector<Layer> layers_;
   int cursorY_ = -1, cursorX_ = -1;
   bool unicode_ = false;
-  int ctrlHome_ = 0, ctrlEnd_ = 0;  // key codes ncurses gives for them
+  std::map<int, Key> keys_;  // keys ncurses has no name of its own for
+  int spareCode_;            // the next key code of our own
+  int pasteStart_ = 0, pasteEnd_ = 0;
   int failedReads_ = 0;
 };
 
