@@ -5,9 +5,10 @@
 command -v tmux >/dev/null || { echo "${0##*/}: tmux is missing: skipped"; exit 77; }
 
 scratch=$(mktemp -d /tmp/dentaro-try-test-XXXXXX)
-socket=$scratch/tmux
+sessions=0
+socket=$scratch/tmux.0
 cleanup() {
-  tmux -S "$socket" kill-server 2>/dev/null || true
+  for used in "$scratch"/tmux.*; do tmux -S "$used" kill-server 2>/dev/null || true; done
   # An editor stopped that way may still be writing its rescue file.
   for _ in $(seq 50); do
     pgrep -f -- "$scratch/" >/dev/null || break
@@ -58,7 +59,10 @@ start() {
   local run
   run=$(printf '%q ' env "${environment[@]}" "$program" "$@")
   run="$run; echo \$? >$(printf '%q' "$scratch/exit-status")"
+  # Each session on a server of its own; the one before goes.
   tmux -S "$socket" kill-server 2>/dev/null || true
+  sessions=$((sessions + 1))
+  socket=$scratch/tmux.$sessions
   tmux -S "$socket" -f "$scratch/tmux.conf" new-session -d -s try -x "$width" -y "$height" "$run"
 }
 # Waits for the editor to end; its exit status.
