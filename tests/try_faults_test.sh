@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # dentaro-try in awkward places, each a fault once: the last page, narrow
 # and tiny terminals, a terminal that cannot place the cursor, a missing
-# option value, a one-byte save.
+# option value, a one-byte save, bytes beyond ASCII.
 #
 #   try_faults_test.sh PATH/TO/dentaro-try
 set -euo pipefail
@@ -54,6 +54,18 @@ start 60 10 -- "$scratch/one.txt"
 wait_for "New file"
 keys a F2
 wait_for "Saved 1 byte to"
+
+# Bytes 128 to 255 show through the code page, one byte a cell; a character
+# typed goes in as its byte, and the other bytes are saved as they were.
+printf '\xc0\xe9\x81z\n' >"$scratch/bytes.txt"
+start 60 10 -- --codepage cp1251 "$scratch/bytes.txt"
+wait_for "АйЃz"
+wait_for "cp1251"
+start 60 10 -- "$scratch/bytes.txt"
+wait_for "Àé?z"
+keys é F2
+wait_for "Saved 6 bytes"
+cmp -s "$scratch/bytes.txt" <(printf '\xe9\xc0\xe9\x81z\n') || fail "the bytes were not saved as they are"
 
 # --tab-size without its number says what is missing.
 if "$program" --tab-size 2>"$scratch/usage"; then fail "--tab-size alone was accepted"; fi

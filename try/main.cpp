@@ -18,6 +18,7 @@
 #include "standin/host.h"
 #include "standin/language_file.h"
 #include "standin/loaded_module.h"
+#include "try/codepage.h"
 #include "try/dialog.h"
 #include "try/screen.h"
 
@@ -30,46 +31,73 @@ constexpr const char* kSettingsKey = "Software\\Dentaro Try\\Plugins\\Dentaro";
 // About this much recorded text at most is kept for undo.
 constexpr std::size_t kHistoryBytes = 64 << 20;
 
+// The code page bytes 128 to 255 show in when none is named: Windows'
+// Western one, which FAR's 8-bit texts often are.
+constexpr const char* kDefaultCodePage = "cp1252";
+
 struct Options {
   int tabSize = 8;
+  CodePage codePage = *CodePage::Named(kDefaultCodePage);
   std::string file;
 };
 
 const char kUsage[] =
-    "usage: dentaro-try [--tab-size N] FILE\n"
+    "usage: dentaro-try [--tab-size N] [--codepage NAME] FILE\n"
     "  Opens FILE (made on the first save if missing) in a small editor that\n"
-    "  hosts the Dentaro module: BackSpace outdents. F2 saves, F9 opens the\n"
-    "  plugin's settings, F10 or Esc quits.\n";
+    "  hosts the Dentaro module: BackSpace outdents. F1 lists the keys, F2\n"
+    "  saves, F9 opens the plugin's settings, F10 or Esc quits.\n"
+    "  --tab-size N      columns a tab takes, 1 to 64 (8)\n"
+    "  --codepage NAME   the 8-bit code page bytes 128 to 255 show in, e.g.\n"
+    "                    cp1252 (the default), cp1251, cp866, latin1; the\n"
+    "                    bytes are saved as they are\n";
 
 // The options, or nothing after telling what is wrong with them.
 std::optional<Options> ParseOptions(int argc, char** argv) {
   Options options;
   std::vector<std::string> files;
+  // The value of option `name` at argument i: after '=' or the next argument.
+  auto valueOf = [&](const std::string& name, int& i) -> std::optional<std::string> {
+    const std::string argument = argv[i];
+    if (argument != name) return argument.substr(name.size() + 1);
+    if (i + 1 < argc) return std::string(argv[++i]);
+    return std::nullopt;
+  };
+  auto isOption = [](const std::string& argument, const std::string& name) {
+    return argument == name || argument.rfind(name + "=", 0) == 0;
+  };
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument == "--help" || argument == "-h") {
       std::fputs(kUsage, stdout);
       std::exit(0);
     }
-    if (argument == "--tab-size" || argument.rfind("--tab-size=", 0) == 0) {
-      std::string value;
-      if (argument == "--tab-size") {
-        if (i + 1 == argc) {
-          std::fprintf(stderr, "dentaro-try: --tab-size needs a number from 1 to 64\n%s", kUsage);
-          return std::nullopt;
-        }
-        value = argv[++i];
-      } else {
-        value = argument.substr(std::strlen("--tab-size="));
+    if (isOption(argument, "--tab-size")) {
+      const std::optional<std::string> value = valueOf("--tab-size", i);
+      if (!value) {
+        std::fprintf(stderr, "dentaro-try: --tab-size needs a number from 1 to 64\n%s", kUsage);
+        return std::nullopt;
       }
       char* end = nullptr;
-      const long size = std::strtol(value.c_str(), &end, 10);
-      if (value.empty() || *end != '\0' || size < 1 || size > 64) {
+      const long size = std::strtol(value->c_str(), &end, 10);
+      if (value->empty() || *end != '\0' || size < 1 || size > 64) {
         std::fprintf(stderr, "dentaro-try: the tab size must be a number from 1 to 64, not \"%s\"\n",
-                     value.c_str());
+                     value->c_str());
         return std::nullopt;
       }
       options.tabSize = static_cast<int>(size);
+    } else if (isOption(argument, "--codepage")) {
+      const std::optional<std::string> value = valueOf("--codepage", i);
+      if (!value) {
+        std::fprintf(stderr, "dentaro-try: --codepage needs a code page's name, e.g. cp1251\n%s", kUsage);
+        return std::nullopt;
+      }
+      std::optional<CodePage> page = CodePage::Named(*value);
+      if (!page) {
+        std::fprintf(stderr, "dentaro-try: \"%s\" is not an 8-bit code page known here "
+                     "(e.g. cp1252, cp1251, cp866, latin1)\n", value->c_str());
+        return std::nullopt;
+      }
+      options.codePage = *page;
     } else if (argument.size() > 1 && argument[0] == '-' && argument != "--") {
       std::fprintf(stderr, "dentaro-try: unknown option %s\n%s", argument.c_str(), kUsage);
       return std::nullopt;
@@ -153,7 +181,7 @@ class Session {
  public:
   Session(const Options& options, standin::LoadedModule& module)
       : path_(options.file), module_(module), editor_({}, options.tabSize),
-        host_(editor_) {}
+        host_(editor_), codePage_(options.codePage) {}
 
   // Reads the file and brings the module into service; false after telling
   // why the editor cannot start.
@@ -206,12 +234,13 @@ class Session {
 
   // Edits until the user quits; the exit status.
   int Run() {
-    Terminal terminal;
+    Terminal terminal(codePage_);
     terminal_ = &terminal;
     const Terminal::Scope layer(terminal, [this] { Draw(); });
     for (int failures = 0;;) {
       try {
-        terminal.Redraw();
+        // Keys already waiting (a burst of typing) are taken before drawing.
+        if (!terminal.InputPending()) terminal.Redraw();
         const Key key = terminal.ReadKey();
         if (key.Is(KeyName::Closed)) return Rescue();
         if (key.Is(KeyName::Resize) || key.Is(KeyName::Ignored)) continue;
@@ -624,6 +653,7 @@ class Session {
       int nameRoom;  // the room it leaves the name at least
     } extras[] = {{"  Tab " + std::to_string(editor_.TabSize()), 8},
                   {"  CopySpaces: " + copySpaces, 8},
+                  {"  " + codePage_.Name(), 8},
                   {"  F1 help  F2 save  F10 quit", 20}};
     for (const auto& extra : extras) {
       const int left = width - static_cast<int>(right.size() + extra.text.size()) - 2;
@@ -632,7 +662,7 @@ class Session {
     right += " ";
     right = right.substr(0, std::max(0, width - static_cast<int>(mark.size()) - 1));
     std::string left = " " + path_;
-    const int room = width - static_cast<int>(right.size() + mark.size());
+    const int room = width - static_cast<int>(right.size() + mark.size()) - 1;
     if (static_cast<int>(left.size()) > room)
       left = room > 4 ? " ..." + left.substr(left.size() - (room - 4)) : "";
     left += mark;
@@ -645,6 +675,7 @@ class Session {
   standin::LoadedModule& module_;
   standin::Editor editor_;
   standin::Host host_;
+  CodePage codePage_;
   Terminal* terminal_ = nullptr;
   std::string helpFile_;
   std::vector<std::string> configEntries_;

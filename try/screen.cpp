@@ -1,7 +1,10 @@
 #include "try/screen.h"
 
+#define NCURSES_WIDECHAR 1
 #include <curses.h>
 #include <langinfo.h>
+#include <poll.h>
+#include <unistd.h>
 #include <term.h>
 
 #include <algorithm>
@@ -147,7 +150,7 @@ int Terminal::Learn(const char* sequence, int code) {
   return define_key(sequence, code) == OK ? code : 0;
 }
 
-Terminal::Terminal() : spareCode_(KEY_MAX + 0x1001) {
+Terminal::Terminal(const CodePage& page) : page_(page), spareCode_(KEY_MAX + 0x1001) {
   std::setlocale(LC_ALL, "");
   const char* codeset = nl_langinfo(CODESET);
   unicode_ = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
@@ -200,7 +203,8 @@ int Terminal::Height() const { return LINES; }
 Key Terminal::ReadKey() {
   for (;;) {
     if (stopRequested) return {KeyName::Closed};
-    const int code = getch();
+    const int code = GetInput();
+    if (code == kNotInPage) return NotInPage();
     if (code == ERR) {
       // A read that fails over and over has no terminal behind it.
       if (stopRequested || ++failedReads_ >= 100) return {KeyName::Closed};
@@ -235,23 +239,45 @@ Key Terminal::ReadKey() {
   }
 }
 
+bool Terminal::InputPending() const {
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  return ::poll(&input, 1, 0) > 0 && (input.revents & POLLIN) != 0;
+}
+
+int Terminal::GetInput() {
+  wint_t input = 0;
+  const int got = get_wch(&input);
+  if (got == ERR) return ERR;
+  if (got == KEY_CODE_YES || input < 128) return static_cast<int>(input);
+  const int byte = page_.ByteOf(static_cast<wchar_t>(input));
+  if (byte >= 0) return byte;
+  missing_ = static_cast<wchar_t>(input);
+  return kNotInPage;
+}
+
+Key Terminal::NotInPage() const {
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(missing_));
+  return {KeyName::Unknown, std::string("The character ") + code + ", not in " + page_.Name() + ","};
+}
+
 // After an Esc: Esc alone, Esc before a whole key, or a sequence ncurses did
 // not know (read to its final byte), or Alt with a byte.
 Key Terminal::AfterEscape() {
   nodelay(stdscr, TRUE);
-  const int next = getch();
+  const int next = GetInput();
   std::string sequence = "Esc";
   if (next == '[' || next == 'O') {
     sequence += static_cast<char>(next);
     for (int count = 0; count < 32; ++count) {
-      const int byte = getch();
+      const int byte = GetInput();
       if (byte == ERR) break;
       if (byte >= 0 && byte <= 255) sequence += static_cast<char>(byte);
       if (byte >= 0x40 && byte <= 0x7E) break;
     }
   }
   nodelay(stdscr, FALSE);
-  if (next == ERR) return {KeyName::Escape};
+  if (next == ERR || next == kNotInPage) return {KeyName::Escape};
   if (next == 27 || next > 255) {
     ungetch(next);
     return {KeyName::Escape};
@@ -267,9 +293,10 @@ Key Terminal::ReadPaste() {
   Key paste{KeyName::Paste};
   timeout(500);
   for (;;) {
-    const int code = getch();
+    const int code = GetInput();
     if (code == ERR || code == pasteEnd_) break;
-    if (code >= 0 && code <= 255) paste.text += static_cast<char>(code);
+    if (code == kNotInPage) paste.text += '?';  // the code page has no byte for it
+    else if (code >= 0 && code <= 255) paste.text += static_cast<char>(code);
     else if (code == KEY_ENTER) paste.text += '\r';
   }
   timeout(-1);
@@ -299,6 +326,13 @@ void Terminal::PutCell(int y, int x, unsigned char byte, Look look) {
   if (y < 0 || x < 0 || y >= LINES || x >= COLS) return;
   chtype shown = byte;
   attr_t attribute = Attribute(look);
+  if (byte >= 128 && page_.CharacterOf(byte) != 0) {
+    const wchar_t character[2] = {page_.CharacterOf(byte), 0};
+    cchar_t cell;
+    setcchar(&cell, character, attribute & ~A_COLOR, static_cast<short>(PAIR_NUMBER(attribute)), nullptr);
+    mvadd_wch(y, x, &cell);
+    return;
+  }
   if (byte < 32 || byte >= 127) {
     shown = byte < 32 ? '@' + byte : '?';
     attribute = Attribute(Look::Odd);

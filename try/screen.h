@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "try/codepage.h"
 #include "try/keys.h"
 
 namespace dentaro_try {
@@ -32,14 +33,18 @@ enum class Look {
 class Terminal {
  public:
   // Takes over the terminal, or throws std::runtime_error when it cannot;
-  // the destructor gives it back as it was.
-  Terminal();
+  // the destructor gives it back as it was. Bytes show, and typed characters
+  // come, through `page`.
+  explicit Terminal(const CodePage& page);
   ~Terminal();
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
 
   int Width() const;
   int Height() const;
+
+  // Whether more input waits to be read, so that a redraw may wait for it.
+  bool InputPending() const;
 
   // Waits for the next key. Escape sequences are told apart by ncurses' key
   // definitions, taught the xterm ones the terminal description may lack; an
@@ -65,9 +70,10 @@ class Terminal {
   void Redraw();
 
   // ---- Drawing, clipped to the screen ----------------------------------------
-  // Bytes one cell each: printable ASCII as it is, every other byte as a
-  // stand-in character in the Odd look (control bytes as their letter, the
-  // rest as '?'), so that columns stay those of the bytes.
+  // Bytes one cell each: printable ASCII as it is, bytes 128 to 255 as the
+  // code page's characters, every other byte as a stand-in character in the
+  // Odd look (control bytes as their letter, the rest as '?'), so that
+  // columns stay those of the bytes.
   void Put(int y, int x, const std::string& bytes, Look look);
   // Text with '&' before its hot key letter ("&&" for an '&' itself); gives
   // the number of cells written.
@@ -84,6 +90,11 @@ class Terminal {
   void PutSymbol(int y, int x, const char* symbol, char fallback, Look look);
 
  private:
+  // The next input: a key code of ncurses, a byte (a character typed, as
+  // the code page has it), kNotInPage, or ERR.
+  int GetInput();
+  static constexpr int kNotInPage = -2;
+  Key NotInPage() const;
   Key AfterEscape();
   Key ReadPaste();
   // Makes ncurses give `code` for `sequence` unless it gives one already;
@@ -95,6 +106,8 @@ class Terminal {
   // terminal where those are missing.
   void PutPiece(int y, int x, int piece, Look look);
 
+  CodePage page_;
+  wchar_t missing_ = 0;     // the last character typed that the page lacks
   void* screen_ = nullptr;  // ncurses' SCREEN
   std::vector<Layer> layers_;
   int cursorY_ = -1, cursorX_ = -1;
