@@ -302,38 +302,30 @@ void Editor::Apply(const Change& change, bool forwards) {
   Changed();
 }
 
-bool Editor::Undo() {
-  CloseStep();
-  mayJoin_ = false;
-  if (undo_.empty()) return false;
-  Step step = std::move(undo_.back());
-  undo_.pop_back();
-  try {
-    for (auto change = step.changes.rbegin(); change != step.changes.rend(); ++change)
-      Apply(*change, false);
-  } catch (...) {
-    KeepHistory(historyLimit_);  // half taken back: the history no longer fits
-    throw;
-  }
-  SetCursor(step.before.line, step.before.position);
-  redo_.push_back(std::move(step));
-  return true;
-}
+bool Editor::Undo() { return Replay(undo_, redo_, false); }
 
-bool Editor::Redo() {
+bool Editor::Redo() { return Replay(redo_, undo_, true); }
+
+bool Editor::Replay(std::deque<Step>& from, std::deque<Step>& to, bool forwards) {
   CloseStep();
   mayJoin_ = false;
-  if (redo_.empty()) return false;
-  Step step = std::move(redo_.back());
-  redo_.pop_back();
+  if (from.empty()) return false;
+  Step step = std::move(from.back());
+  from.pop_back();
   try {
-    for (const Change& change : step.changes) Apply(change, true);
+    if (forwards) {
+      for (const Change& change : step.changes) Apply(change, true);
+    } else {
+      for (auto change = step.changes.rbegin(); change != step.changes.rend(); ++change)
+        Apply(*change, false);
+    }
   } catch (...) {
-    KeepHistory(historyLimit_);
+    KeepHistory(historyLimit_);  // half carried out: the history no longer fits
     throw;
   }
-  SetCursor(step.after.line, step.after.position);
-  undo_.push_back(std::move(step));
+  const Cursor& cursor = forwards ? step.after : step.before;
+  SetCursor(cursor.line, cursor.position);
+  to.push_back(std::move(step));
   return true;
 }
 

@@ -196,6 +196,9 @@ class Editor {
   void Record(Change change);
   // Carries out a recorded change forwards (redo) or backwards (undo).
   void Apply(const Change& change, bool forwards);
+  // Takes the newest step of `from` back (or does it again, `forwards`) and
+  // moves it to `to`.
+  bool Replay(std::deque<Step>& from, std::deque<Step>& to, bool forwards);
   void CloseStep();
   void TrimHistory();
   static std::size_t BytesOf(const Change& change);

@@ -105,26 +105,7 @@ const EditCase kEdits[] = {
      [](standin::Editor& e) { e.MoveToTextEnd(); }, {"a", "bcd"}, 1, 3},
     {"Ctrl+Home goes to the start", {"a", "bcd"}, 1, 7,
      [](standin::Editor& e) { e.MoveToTextStart(); }, {"a", "bcd"}, 0, 0},
-};
-
-TEST(EditingTest, KeysChangeTheTextAndTheCursor) {
-  for (const EditCase& c : kEdits) {
-    SCOPED_TRACE(c.name);
-    standin::Editor editor(c.lines);
-    editor.SetCursor(c.line, c.position);
-    const unsigned before = editor.Revision();
-    c.edit(editor);
-    EXPECT_EQ(editor.Lines(), c.after) << "after:" << Show(editor.Lines());
-    EXPECT_EQ(editor.CursorAt().line, c.newLine);
-    EXPECT_EQ(editor.CursorAt().position, c.newPosition);
-    // Only a change of the text counts as one.
-    EXPECT_EQ(editor.Revision() != before, c.after != c.lines);
-  }
-}
-
-// ---- Word moves, line deletion, paste and the tab size ------------------------
-
-const EditCase kMoreEdits[] = {
+    // Word moves
     {"Ctrl+Right from the line's start lands on the first non-blank byte",
      {"\t  if (x)"}, 0, 0, [](standin::Editor& e) { e.MoveWordRight(); }, {"\t  if (x)"}, 0, 3},
     {"Ctrl+Right goes over a word and the blanks after it", {"ab  cd"}, 0, 0,
@@ -164,17 +145,22 @@ const EditCase kMoreEdits[] = {
      [](standin::Editor& e) { e.Paste("b"); }, {"a  b"}, 0, 4},
 };
 
-TEST(EditingTest, WordMovesLineDeletionAndPaste) {
-  for (const EditCase& c : kMoreEdits) {
+TEST(EditingTest, KeysChangeTheTextAndTheCursor) {
+  for (const EditCase& c : kEdits) {
     SCOPED_TRACE(c.name);
     standin::Editor editor(c.lines);
     editor.SetCursor(c.line, c.position);
+    const unsigned before = editor.Revision();
     c.edit(editor);
     EXPECT_EQ(editor.Lines(), c.after) << "after:" << Show(editor.Lines());
     EXPECT_EQ(editor.CursorAt().line, c.newLine);
     EXPECT_EQ(editor.CursorAt().position, c.newPosition);
+    // Only a change of the text counts as one.
+    EXPECT_EQ(editor.Revision() != before, c.after != c.lines);
   }
 }
+
+// ---- The tab size ---------------------------------------------------------------
 
 struct TabSizeCase {
   const char* name;
