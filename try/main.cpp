@@ -456,7 +456,7 @@ class Session {
       if (!text || text->empty()) return;
       searched_ = *text;
     }
-    const standin::Cursor& cursor = editor_.CursorAt();
+    const standin::Cursor cursor = editor_.CursorAt();
     const int count = editor_.LineCount();
     for (int step = 0; step <= count; ++step) {
       const int line = (cursor.line + step) % count;
