@@ -1,6 +1,7 @@
 // The stand-in editor's own editing keys, and its documents as file bytes.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -287,6 +288,30 @@ TEST(EditingTest, TheSavedStateIsMetAgainOnlyWhereTheTextIsTheSame) {
   Press(editor, "<Eu");
   EXPECT_EQ(editor.Text(), "abcd");
   EXPECT_NE(editor.State(), saved);
+}
+
+// Random keys, undo and redo among them: a state met again always holds the
+// text it held before, and undoing everything gives back the first text.
+TEST(EditingTest, AStateAlwaysNamesOneText) {
+  const std::string keys = "ab Eu\trBDY<>^vPSuuur";
+  for (unsigned seed = 1; seed <= 20; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    standin::Editor editor;
+    editor.SetText("  one\r\n\ttwo\n\n    three");
+    editor.KeepHistory(1 << 20);
+    const std::string first = editor.Text();
+    std::map<std::uint64_t, std::string> texts{{editor.State(), first}};
+    unsigned random = seed;
+    for (int i = 0; i < 400; ++i) {
+      random = random * 1103515245 + 12345;
+      Press(editor, std::string(1, keys[(random >> 16) % keys.size()]));
+      const auto [known, isNew] = texts.emplace(editor.State(), editor.Text());
+      ASSERT_EQ(known->second, editor.Text()) << "after key " << i;
+    }
+    while (editor.Undo()) {
+    }
+    EXPECT_EQ(editor.Text(), first);
+  }
 }
 
 TEST(EditingTest, TheHistoryStaysWithinItsLimitDroppingTheOldestSteps) {
