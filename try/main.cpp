@@ -246,7 +246,8 @@ class Session {
         if (key.Is(KeyName::Resize) || key.Is(KeyName::Ignored)) continue;
         message_.clear();
         // All that one key does, the module's changes included, is one step.
-        const bool typing = key.Is(KeyName::Byte) || key.Is(KeyName::Tab);
+        const bool typing = (key.Is(KeyName::Byte) && key.byte >= 32 && key.byte != 127) ||
+                            key.Is(KeyName::Tab);
         editor_.BeginStep(typing ? standin::StepKind::Typing : standin::StepKind::Other);
         if (OfferToModule(key) && !Act(key)) return 0;
         if (closed_) return Rescue();
@@ -368,7 +369,7 @@ class Session {
     else if (key.number == 8 && key.alt) GoToLine();
     else if (key.IsFunction(9)) ConfigMenu();
     else if (key.IsFunction(10)) return !MayQuit();
-    else if (key.number == 10 && key.shift) return !(Modified() ? Save() : true);
+    else if (key.number == 10 && key.shift) return Modified() && !Save();  // saved: quit
     else Unknown(key);
     return true;
   }
