@@ -63,11 +63,11 @@ position 1/5 1 4
 # Ctrl+Y deletes the line, a step of its own after typing; a key without a
 # meaning says so.
 keys z z C-y
-position 1/4 3 4
+position 1/4 1 4
 keys C-z
 wait_for "zzalpha beta"
 keys C-y
-position 1/4 3 4
+position 1/4 1 4
 wait_for "gamma delta"
 keys C-k
 wait_for "Ctrl+K does nothing here; F1 lists the keys."
