@@ -211,8 +211,8 @@ Key Terminal::ReadKey() {
       continue;
     }
     failedReads_ = 0;
-    if (code == pasteStart_) return ReadPaste();
-    if (code == pasteEnd_) return {KeyName::Ignored};
+    if (pasteStart_ > 0 && code == pasteStart_) return ReadPaste();
+    if (pasteEnd_ > 0 && code == pasteEnd_) return {KeyName::Ignored};
     if (const auto learnt = keys_.find(code); learnt != keys_.end()) return learnt->second;
     switch (code) {
       case KEY_RESIZE: return {KeyName::Resize};
