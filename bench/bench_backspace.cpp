@@ -1,93 +1,75 @@
 // bench-backspace: one handled BackSpace in documents of 10^3 to 10^6 lines
 // whose only shallower line is the first, so the search examines every line
-// above the cursor. The module, loaded by its name and called through its
-// export, runs beside a floor: the same host calls through the same
-// EditorControl service, made by the plainest loop there is. Both serve the
-// same stand-in host with its call log off.
-//
-// Counters of a module row: per_line, its time per examined line; ratio, its
-// time over the floor's for the same document; allocs, the allocations it
-// makes per event beyond the host's own (which the floor row reports as
-// host_allocs). Allocations are counted by taking over malloc, calloc and
-// realloc in this program, which the loaded module then calls too.
-#include <benchmark/benchmark.h>
-
-#include <chrono>
-#include <cstddef>
+// above the cursor; the first line begins at column 0 or is indented. The
+// module, loaded by its name and called through its export, runs beside a
+// floor: the same host calls through the same EditorControl service, made by
+// the plainest loop there is. Both serve the same stand-in host with its call
+// log off. Built for Linux (libdentaro.so) and for Windows (dentaro.dll, run
+// under Wine); see harness.h for how it measures.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "bench/harness.h"
 #include "standin/editor.h"
 #include "standin/host.h"
 #include "standin/loaded_module.h"
 
-// ---- Counting allocations ---------------------------------------------------
-
-extern "C" void* __libc_malloc(std::size_t size);
-extern "C" void* __libc_calloc(std::size_t count, std::size_t size);
-extern "C" void* __libc_realloc(void* block, std::size_t size);
-
-namespace {
-bool counting = false;
-long long allocations = 0;
-}  // namespace
-
-extern "C" void* malloc(std::size_t size) {
-  if (counting) ++allocations;
-  return __libc_malloc(size);
-}
-
-extern "C" void* calloc(std::size_t count, std::size_t size) {
-  if (counting) ++allocations;
-  return __libc_calloc(count, size);
-}
-
-extern "C" void* realloc(void* block, std::size_t size) {
-  if (counting) ++allocations;
-  return __libc_realloc(block, size);
-}
-
 namespace {
 
-// ---- The document -----------------------------------------------------------
+// ---- Interface 1.70: the module and its floor ---------------------------
 
-const std::string kDeepLine = "    y";
+const std::string kDeepLine = "        y";  // column 8, deeper than the first line
+constexpr int kDeepLead = 8;
 
-standin::Editor* editor = nullptr;
-standin::LoadedModule* module = nullptr;
-FARAPIEDITORCONTROL control = nullptr;
-int documentLines = 0;
+struct Far170 {
+  standin::Editor editor;
+  standin::Host host{editor};
+  standin::LoadedModule module;
+  FARAPIEDITORCONTROL control = nullptr;
+  int lines = 0;
+  int indent = 0;
+};
 
-// Line 0 "x", every other line "    y", the cursor on the last line's "y".
-void UseDocument(int lineCount) {
-  if (documentLines == lineCount) return;
-  std::vector<std::string> lines{"x"};
-  lines.resize(lineCount, kDeepLine);
-  *editor = standin::Editor(std::move(lines), 8);
-  documentLines = lineCount;
-  editor->SetCursor(lineCount - 1, 4);
+Far170* far170 = nullptr;
+
+bool Prepare(int lines, int indent) {
+  Far170& s = *far170;
+  if (indent >= kDeepLead) return false;
+  std::vector<std::string> text{std::string(indent, ' ') + "x"};
+  text.resize(lines, kDeepLine);
+  s.editor = standin::Editor(std::move(text), 8);
+  s.editor.SetCursor(lines - 1, kDeepLead);
+  s.lines = lines;
+  s.indent = indent;
+  return true;
 }
 
-// Undoes a handled BackSpace, so that every event does the same work.
 void Restore() {
-  editor->SetLine(documentLines - 1, kDeepLine);
-  editor->SetCursor(documentLines - 1, 4);
+  Far170& s = *far170;
+  s.editor.SetLine(s.lines - 1, kDeepLine);
+  s.editor.SetCursor(s.lines - 1, kDeepLead);
 }
 
 bool Outdented() {
-  return editor->Line(documentLines - 1) == "y" && editor->CursorColumn() == 0;
+  const Far170& s = *far170;
+  return s.editor.Line(s.lines - 1) == std::string(s.indent, ' ') + "y" &&
+         s.editor.CursorColumn() == s.indent;
 }
 
-// ---- The floor ----------------------------------------------------------------
+int ModuleBackSpace() {
+  static const INPUT_RECORD press = standin::KeyEvent(8, true, 0x08);
+  return far170->module.ProcessEditorInput(&press);
+}
 
 bool IsBlank(char byte) { return byte == ' ' || byte == '\t'; }
 
 // The host calls of a handled BackSpace on the lead of a line, with nothing
 // besides them: fixed buffers, no checks beyond the search's own.
 int FloorBackSpace() {
+  const FARAPIEDITORCONTROL control = far170->control;
   EditorInfo info{};
   control(ECTL_GETINFO, &info);
   EditorGetString current{};
@@ -131,86 +113,38 @@ int FloorBackSpace() {
   return 1;
 }
 
-int ModuleBackSpace() {
-  static const INPUT_RECORD press = standin::KeyEvent(8, true, 0x08);
-  return module->ProcessEditorInput(&press);
-}
-
-// ---- The measurement ------------------------------------------------------------
-
-struct Measured {
-  double nanoseconds;  // per event
-  double allocations;  // per event
-};
-std::map<int, Measured> floors;  // by document size
-
-Measured Run(benchmark::State& state, int (*backSpace)()) {
-  UseDocument(static_cast<int>(state.range(0)));
-  if (backSpace() != 1 || !Outdented()) {
-    state.SkipWithError("the BackSpace was not handled as an outdent");
-    return {};
-  }
-  Restore();
-  allocations = 0;
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    counting = true;
-    const int result = backSpace();
-    counting = false;
-    benchmark::DoNotOptimize(result);
-    Restore();
-  }
-  const std::chrono::duration<double, std::nano> elapsed =
-      std::chrono::steady_clock::now() - start;
-  const double events = static_cast<double>(state.iterations());
-  return {elapsed.count() / events, static_cast<double>(allocations) / events};
-}
-
-void Floor(benchmark::State& state) {
-  const Measured floor = Run(state, FloorBackSpace);
-  floors[static_cast<int>(state.range(0))] = floor;
-  state.counters["host_allocs"] = floor.allocations;
-}
-
-void Module(benchmark::State& state) {
-  const Measured measured = Run(state, ModuleBackSpace);
-  const double examined = static_cast<double>(state.range(0) - 1);
-  state.counters["per_line"] = benchmark::Counter(
-      examined, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-  const auto floor = floors.find(static_cast<int>(state.range(0)));
-  if (floor == floors.end()) return;  // the floor was filtered out
-  state.counters["ratio"] = measured.nanoseconds / floor->second.nanoseconds;
-  state.counters["allocs"] = measured.allocations - floor->second.allocations;
+bench::Subject Far170Subject() {
+#ifdef _WIN32
+  const char* name = "dentaro.dll, interface 1.70, under Wine";
+#else
+  const char* name = "libdentaro.so, interface 1.70, native";
+#endif
+  return {name, Prepare, ModuleBackSpace, FloorBackSpace, Outdented, Restore,
+          standin::kModuleFileName};
 }
 
 }  // namespace
 
+// Usage: bench-backspace [MAX_LINES]   (the line counts go up to MAX_LINES)
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  bench::Options options;
+  if (argc > 1) {
+    const int maxLines = std::atoi(argv[1]);
+    std::erase_if(options.lineCounts, [&](int lines) { return lines > maxLines; });
+  }
 
-  standin::LoadedModule loaded;
-  if (!loaded.IsLoaded()) {
-    std::fprintf(stderr, "bench-backspace: %s\n", loaded.Error().c_str());
+  Far170 state;
+  if (!state.module.IsLoaded()) {
+    std::fprintf(stderr, "bench-backspace: %s\n", state.module.Error().c_str());
     return 1;
   }
-  standin::Editor document;
-  standin::Host host(document);
-  host.SetCallLogging(false);
+  state.host.SetCallLogging(false);
   // No RootKey: the module then has no settings key and never touches the
   // registry.
-  const PluginStartupInfo info = host.StartupInfo(nullptr, loaded.Path());
-  loaded.SetStartupInfo(&info);
-  editor = &document;
-  module = &loaded;
-  control = info.EditorControl;
+  const PluginStartupInfo info = state.host.StartupInfo(nullptr, state.module.Path());
+  state.module.SetStartupInfo(&info);
+  state.control = info.EditorControl;
+  far170 = &state;
 
-  // Each size's floor first: the module's row compares with it.
-  for (const int lines : {1000, 10000, 100000, 1000000}) {
-    benchmark::RegisterBenchmark("floor", Floor)->Arg(lines)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("module", Module)->Arg(lines)->Unit(benchmark::kMicrosecond);
-  }
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::Run({Far170Subject()}, options);
 }

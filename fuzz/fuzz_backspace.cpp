@@ -2,7 +2,10 @@
 // ProcessEditorInput through the stand-in host, over random documents, tab
 // sizes, cursors and settings. After each event the outcome is compared with
 // a small oracle of the outdent rule written here from the editor model
-// alone, and the host's call log is checked for reads below the cursor.
+// alone, and the host's call log is checked for reads below the cursor. The
+// oracle also checks the plan of outdent/core.h for the same editor, read
+// directly, so that a fault of the core and a fault of the binding are told
+// apart.
 //
 // Input layout (all numbers little-endian; a short input reads as zeros):
 //   0      set-up bits: 1 CopySpaces stored on, 2 then set through the
@@ -29,6 +32,7 @@
 #include "standin/editor.h"
 #include "standin/host.h"
 #include "standin/loaded_module.h"
+#include "tests/editor_lines.h"
 
 namespace {
 
@@ -163,6 +167,20 @@ bool LineOfRead(const std::string& call, int& line) {
   return false;
 }
 
+// The core's plan for the editor as it is agrees with the oracle.
+void CheckPlan(const standin::Editor& editor, bool copySpaces, const Expected& expected) {
+  outdent_cases::EditorLines lines(editor);
+  const standin::Cursor cursor = editor.CursorAt();
+  const outdent::Plan<char> plan = outdent::PlanBackSpace<char>(
+      lines, outdent_cases::CursorOf(editor, cursor.line, cursor.position), copySpaces);
+  Check(plan.outdent == expected.outdents, "the core outdents as the rule says");
+  if (!plan.outdent) return;
+  Check(plan.setLine == expected.sets, "the core sets the line as the rule says");
+  if (plan.setLine)
+    Check(outdent_cases::NewLineOf(plan) == expected.newLine, "the core's new line");
+  Check(plan.targetColumn == expected.column, "the core's target column");
+}
+
 const char* CommandName(int command) {
   switch (command) {
     case ECTL_GETINFO: return "GETINFO";
@@ -243,8 +261,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool backSpace = event.EventType == KEY_EVENT && key.uChar.AsciiChar == 8;
     const bool press = backSpace && key.bKeyDown != 0;
     Expected expected;
-    if (press)
+    if (press) {
       expected = Outdent(editor, flag != 0);
+      CheckPlan(editor, flag != 0, expected);
+    }
     else
       expected.result = backSpace ? 1 : 0;  // a release is consumed
     host.ClearCallLog();

@@ -1,28 +1,44 @@
-// Start-up and plugin information: how the host brings the module into
-// service, and the module-wide state it keeps.
-#include "host/module.h"
-
+// The module's four entry points, the only functions the host calls, and
+// the module-wide state they own: the only data that outlives a call of the
+// host. Each entry point hands the subsystem it calls what it works on.
+#include <cstdint>
 #include <cstring>
 
+#include "common/messages.h"
+#include "common/text_buffer.h"
+#include "host/far.h"
+#include "outdent/handler.h"
+#include "settings/dialog.h"
 #include "settings/store.h"
 
 namespace dentaro {
+namespace {
 
+// ---- Module-wide state ------------------------------------------------------
+
+// The host's startup record as it was handed to SetStartupInfo. Services a
+// short record did not reach stay null and are never called.
 PluginStartupInfo HostInfo;
+
+// The settings key below HKEY_CURRENT_USER: the host's RootKey followed by
+// "\Dentaro". Empty until SetStartupInfo has built it (or could not).
 ByteBuffer SettingsKeyPath;
+
+// The one setting, a truth value: 0 off, any other value on. Written only by
+// LoadSettings and SaveSettings.
 std::int32_t CopySpaces;
+
+// The configuration menu list handed to the host; it reads it after
+// GetPluginInfo has returned, so it lives as long as the module.
 const char* ConfigMenuStrings[1];
 
+// ---- Helpers ------------------------------------------------------------------
+
+// The host's text for a message number; null when the host gives none.
 const char* GetMessageText(int messageNumber) {
   if (HostInfo.GetMsg == nullptr) return nullptr;
   return HostInfo.GetMsg(HostInfo.ModuleNumber, messageNumber);
 }
-
-namespace {
-
-// PluginInfo's size in interface 1.70 as a 32-bit host counts it; the Linux
-// build's record is larger only because its pointers are.
-constexpr int kPluginInfoSize = 44;
 
 // Copies the host's record, but never more bytes than it says it has: an
 // older host's shorter record leaves the rest of HostInfo zero, so services
@@ -53,16 +69,33 @@ ByteBuffer BuildSettingsKeyPath(const char* rootKey) {
 
 using namespace dentaro;
 
+// ---- The entry points -----------------------------------------------------------
+
 void FARAPI SetStartupInfo(const PluginStartupInfo* Info) noexcept {
   CopyStartupRecord(Info);
   SettingsKeyPath = BuildSettingsKeyPath(HostInfo.RootKey);
-  LoadSettings();
+  LoadSettings(SettingsKeyPath.Text(), CopySpaces);
 }
 
 void FARAPI GetPluginInfo(PluginInfo* Info) noexcept {
-  Info->StructSize = kPluginInfoSize;
+  // The record's own size: 44 bytes for a 32-bit host (pinned in far.h).
+  Info->StructSize = sizeof(PluginInfo);
   Info->Flags = PF_DISABLEPANELS;
   ConfigMenuStrings[0] = GetMessageText(MsgTitle);
   Info->PluginConfigStrings = ConfigMenuStrings;
   Info->PluginConfigStringsNumber = 1;
+}
+
+int FARAPI Configure(int /*ItemNumber*/) noexcept {
+  if (HostInfo.Dialog == nullptr) return 0;
+  std::int32_t state = 0;
+  if (!ShowSettingsDialog({HostInfo.Dialog, HostInfo.ModuleNumber, &GetMessageText},
+                          CopySpaces, state))
+    return 0;
+  SaveSettings(SettingsKeyPath.Text(), state, CopySpaces);
+  return 1;
+}
+
+int FARAPI ProcessEditorInput(const INPUT_RECORD* Rec) noexcept {
+  return OutdentOnBackSpace(*Rec, HostInfo.EditorControl, CopySpaces != 0);
 }

@@ -1,8 +1,8 @@
-// ProcessEditorInput: BackSpace as outdent in the host's editor. The rule
-// itself is in outdent/core.h; this file only turns editor commands into it.
+// The rule itself is in outdent/core.h; this file only turns editor commands
+// into it and carries out its plan.
+#include "outdent/handler.h"
+
 #include "common/text_buffer.h"
-#include "host/far.h"
-#include "host/module.h"
 #include "outdent/core.h"
 
 namespace dentaro {
@@ -73,17 +73,18 @@ bool OutdentCursorLine(FARAPIEDITORCONTROL control, bool copySpaces) {
 }
 
 }  // namespace
-}  // namespace dentaro
 
-using namespace dentaro;
-
-int FARAPI ProcessEditorInput(const INPUT_RECORD* Rec) noexcept {
-  if (Rec->EventType != KEY_EVENT) return 0;
-  const KEY_EVENT_RECORD& key = Rec->Event.KeyEvent;
+int OutdentOnBackSpace(const INPUT_RECORD& event, FARAPIEDITORCONTROL control,
+                       bool copySpaces) {
+  if (event.EventType != KEY_EVENT) return 0;
+  const KEY_EVENT_RECORD& key = event.Event.KeyEvent;
   if (key.uChar.AsciiChar != kBackSpace) return 0;
-  // The release of a BackSpace the module may have acted on is consumed, so
-  // the editor never sees half of a key stroke.
+  // Every release of such a key is consumed and nothing else is done, also
+  // one whose press the editor handled itself: nothing is kept between
+  // events, so a release cannot be told by what its press did.
   if (!key.bKeyDown) return 1;
-  if (HostInfo.EditorControl == nullptr) return 0;
-  return OutdentCursorLine(HostInfo.EditorControl, CopySpaces != 0) ? 1 : 0;
+  if (control == nullptr) return 0;
+  return OutdentCursorLine(control, copySpaces) ? 1 : 0;
 }
+
+}  // namespace dentaro

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Builds the native preset (optimised, -O2) and runs bench-backspace: one
-# handled BackSpace in documents of 10^3 to 10^6 lines, the module beside the
-# floor of its host calls. Extra arguments go to the benchmark, e.g.
-#   scripts/bench.sh --benchmark_filter=module
+# Builds and runs bench-backspace in both builds: libdentaro.so natively (the
+# native preset, -O2) and the shipped dentaro.dll under Wine (the win32
+# preset): one handled BackSpace in documents of 10^3 to 10^6 lines, the
+# module beside the floor of its host calls, measured alternately.
+# Usage: scripts/bench.sh [MAX_LINES]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
-cmake --preset native >/dev/null
-cmake --build --preset native --target bench-backspace dentaro
+for preset in native win32; do
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" --target bench-backspace dentaro >/dev/null
+done
 build/native/bin/bench-backspace "$@"
+cmake/wine-run.sh "$PWD/build/win32/wineprefix" build/win32/bin/bench-backspace.exe "$@"

@@ -10,7 +10,7 @@ packages=(
   cmake g++ make googletest libgtest-dev
   g++-mingw-w64-i686 wine wine32:i386
   libncurses-dev tmux
-  clang libclang-rt-dev libbenchmark-dev
+  clang libclang-rt-dev
 )
 if [ "${1:-}" = --try ]; then
   packages=(cmake g++ make libncurses-dev libsqlite3-dev)

@@ -2,8 +2,7 @@
 
 #include <cstring>
 
-#include "host/module.h"
-#include "settings/registry.h"
+#include "common/registry.h"
 
 namespace dentaro {
 namespace {
@@ -14,11 +13,11 @@ constexpr char kValueName[] = "CopySpaces";
 // closed on every way out of it.
 class SettingsKey {
  public:
-  SettingsKey() {
-    // An empty path means SetStartupInfo could not build it; opening ""
-    // would reach HKEY_CURRENT_USER itself.
-    if (SettingsKeyPath.Length() == 0) return;
-    if (RegCreateKeyA(HKEY_CURRENT_USER, SettingsKeyPath.Text(), &key_) != 0)
+  explicit SettingsKey(const char* keyPath) {
+    // An empty path means there is no key of ours; opening "" would reach
+    // HKEY_CURRENT_USER itself.
+    if (keyPath == nullptr || keyPath[0] == '\0') return;
+    if (RegCreateKeyA(HKEY_CURRENT_USER, keyPath, &key_) != 0)
       key_ = nullptr;
   }
   ~SettingsKey() {
@@ -47,8 +46,8 @@ class SettingsKey {
 
 }  // namespace
 
-void LoadSettings() {
-  SettingsKey key;
+void LoadSettings(const char* keyPath, std::int32_t& copySpaces) {
+  SettingsKey key(keyPath);
   if (!key.IsOpen()) return;
 
   // The type is not looked at: any value is judged by its bytes. One that
@@ -64,13 +63,13 @@ void LoadSettings() {
   const void* nul = std::memchr(data, '\0', size);
   const DWORD length =
       nul != nullptr ? static_cast<const BYTE*>(nul) - data : size;
-  CopySpaces = (length == 1 && data[0] == '1') ? -1 : 0;
+  copySpaces = (length == 1 && data[0] == '1') ? -1 : 0;
 }
 
-void SaveSettings(std::int32_t state) {
-  SettingsKey key;
+void SaveSettings(const char* keyPath, std::int32_t state, std::int32_t& copySpaces) {
+  SettingsKey key(keyPath);
   if (!key.IsOpen()) return;
-  CopySpaces = state;
+  copySpaces = state;
   key.Store(state != 0);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/far.h"
+#include "standin/escape.h"
 #include "standin/editor.h"
 
 namespace standin {
@@ -120,9 +121,5 @@ class Host {
 // A key event as the host builds it for a character key.
 INPUT_RECORD KeyEvent(char character, bool keyDown, WORD virtualKey = 0,
                       DWORD controlKeyState = 0, WORD repeatCount = 1);
-
-// Shows bytes the way the call log does: printable ASCII as is, \t, \\, \"
-// and \xNN for the rest.
-std::string Escape(const std::string& bytes);
 
 }  // namespace standin

@@ -14,6 +14,15 @@ extern "C" void* __libc_realloc(void* block, std::size_t size);
 namespace {
 
 bool moduleMemoryFails = false;
+int moduleAllocationsLeft = 0;  // while failing, the calls that still succeed
+
+// Whether a call of the module's is to fail.
+bool Fails() {
+  if (!moduleMemoryFails) return false;
+  if (moduleAllocationsLeft == 0) return true;
+  --moduleAllocationsLeft;
+  return false;
+}
 
 bool CalledFromModule(void* returnAddress) {
   Dl_info info;
@@ -24,39 +33,45 @@ bool CalledFromModule(void* returnAddress) {
 }  // namespace
 
 extern "C" void* malloc(std::size_t size) {
-  if (moduleMemoryFails && CalledFromModule(__builtin_return_address(0)))
-    return nullptr;
+  if (CalledFromModule(__builtin_return_address(0)) && Fails()) return nullptr;
   return __libc_malloc(size);
 }
 
 extern "C" void* realloc(void* block, std::size_t size) {
-  if (moduleMemoryFails && CalledFromModule(__builtin_return_address(0)))
-    return nullptr;
+  if (CalledFromModule(__builtin_return_address(0)) && Fails()) return nullptr;
   return __libc_realloc(block, size);
 }
 
 namespace {
 
-// Makes the module's allocations fail while it lives.
+// Makes the module's allocations fail while it lives, after the first
+// `succeeding` of them.
 struct NoMemory {
-  NoMemory() { moduleMemoryFails = true; }
+  explicit NoMemory(int succeeding = 0) {
+    moduleMemoryFails = true;
+    moduleAllocationsLeft = succeeding;
+  }
   ~NoMemory() { moduleMemoryFails = false; }
 };
 
 TEST_F(ModuleTest, WithoutMemoryBackSpaceIsTheEditorsOwn) {
   StartWithCopySpaces(true);
   struct Document {
+    const char* name;
     std::vector<std::string> lines;
-    int position;  // of the cursor, on line 1
+    int position;   // of the cursor, on line 1
+    int succeeding;  // allocations that succeed before the failing one
   };
   const Document documents[] = {
-      {{"  a", "\t\tb"}, 2},  // the line's own text is to be copied
-      {{"  a", "    "}, 4},   // the indentation is to be copied
+      {"the copy of the line's text", {"  a", "\t\tb"}, 2, 0},
+      {"the new line after the copy", {"  a", "\t\tb"}, 2, 1},
+      {"the new line of blanks", {"  a", "    "}, 4, 0},
   };
-  for (const auto& [lines, position] : documents) {
+  for (const auto& [name, lines, position, succeeding] : documents) {
+    SCOPED_TRACE(name);
     Edit(lines, 1, position);
     {
-      NoMemory noMemory;
+      NoMemory noMemory(succeeding);
       EXPECT_EQ(PressBackSpace(), 0);
     }
     EXPECT_EQ(editor_.Lines(), lines);

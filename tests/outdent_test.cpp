@@ -1,144 +1,88 @@
 // BackSpace in the editor, through the module's ProcessEditorInput.
-#include <cctype>
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "tests/module_fixture.h"
+#include "tests/outdent_cases.h"
 
 namespace {
 
 using Calls = std::vector<std::string>;
-
-struct OutdentCase {
-  const char* name;
-  std::vector<std::string> lines;
-  int line, position;  // the cursor, as a byte position
-  bool copySpaces;
-  int result;
-  std::string newLine;  // the cursor's line afterwards
-  int column;           // the cursor's column afterwards
-  Calls calls;
-  int tabSize = 8;
-};
+using outdent_cases::OutdentCase;
 
 std::string Show(const std::vector<std::string>& lines) {
   std::string shown;
-  for (const std::string& line : lines) shown += "  \"" + standin::Escape(line) + "\"\n";
+  for (const std::string& line : lines) shown += "  " + outdent_cases::Quoted(line) + "\n";
   return shown;
 }
 
-const std::string kZeroQ("\0q", 2);
-
-// The editor commands of a handled BackSpace around the search's own.
-Calls Handled(Calls search, const std::string& set, int column) {
-  Calls calls{"GETINFO", "GETSTRING -1"};
+// The editor commands a row makes (see outdent_cases.h).
+Calls CallsOf(const OutdentCase& c) {
+  Calls calls{"GETINFO"};
+  if (c.cursorLine < 0 || c.cursorPosition <= 0) return calls;
+  calls.push_back("GETSTRING -1");
+  if (!c.handled) return calls;
+  const Calls search = outdent_cases::SearchLog(c, "GETSTRING ", "REALTOTAB ");
   calls.insert(calls.end(), search.begin(), search.end());
-  if (!set.empty()) calls.push_back(set);
-  calls.push_back("SETPOSITION " + std::to_string(column));
+  if (c.setsLine) calls.push_back("SETSTRING -1 " + outdent_cases::Quoted(c.newLine));
+  calls.push_back("SETPOSITION " + std::to_string(c.column));
   calls.push_back("REDRAW");
   return calls;
 }
 
-const OutdentCase kCases[] = {
-    {"two tabs below four spaces take the four spaces",
-     {"    if (x)", "\t\tfoo();"}, 1, 2, false, 1, "    foo();", 4,
-     Handled({"GETSTRING 0", "REALTOTAB 0 4"}, "SETSTRING -1 \"    foo();\"", 4)},
-    {"a blank line above is passed over without a conversion",
-     {"top", "", "\t\tx"}, 2, 2, false, 1, "x", 0,
-     Handled({"GETSTRING 1", "GETSTRING 0", "REALTOTAB 0 0"}, "SETSTRING -1 \"x\"", 0)},
-    {"a line of only tabs and spaces above is passed over",
-     {"x", " \t \t   ", "    y"}, 2, 4, false, 1, "y", 0,
-     Handled({"GETSTRING 1", "GETSTRING 0", "REALTOTAB 0 0"}, "SETSTRING -1 \"y\"", 0)},
-    {"the nearest shallower line wins, not the deepest",
-     {"        eight", "zero", "            twelve"}, 2, 12, false, 1, "twelve", 0,
-     Handled({"GETSTRING 1", "REALTOTAB 1 0"}, "SETSTRING -1 \"twelve\"", 0)},
-    {"a line at the same column is passed over",
-     {"    a", "    b"}, 1, 4, false, 1, "b", 0,
-     Handled({"GETSTRING 0", "REALTOTAB 0 4"}, "SETSTRING -1 \"b\"", 0)},
-    {"columns are compared, not byte indexes",
-     {"  \tx", "    y"}, 1, 4, false, 1, "y", 0,
-     Handled({"GETSTRING 0", "REALTOTAB 0 3"}, "SETSTRING -1 \"y\"", 0)},
-    {"the reference's tab is copied byte for byte",
-     {"\tone", "            two"}, 1, 12, false, 1, "\ttwo", 8,
-     Handled({"GETSTRING 0", "REALTOTAB 0 1"}, "SETSTRING -1 \"\\ttwo\"", 8)},
-    {"the line's trailing blanks are kept",
-     {"a", "  b \t"}, 1, 2, true, 1, "b \t", 0,
-     Handled({"GETSTRING 0", "REALTOTAB 0 0"}, "SETSTRING -1 \"b \\t\"", 0)},
-    {"the editor's tab size decides the columns",
-     {"\tx", "\t\ty"}, 1, 2, false, 1, "\ty", 4,
-     Handled({"GETSTRING 0", "REALTOTAB 0 1"}, "SETSTRING -1 \"\\ty\"", 4), 4},
-    {"a blank line takes the indentation with CopySpaces on",
-     {"    text", "        "}, 1, 8, true, 1, "    ", 4,
-     Handled({"GETSTRING 0", "REALTOTAB 0 4"}, "SETSTRING -1 \"    \"", 4)},
-    {"a blank line is emptied with CopySpaces off",
-     {"    text", "        "}, 1, 8, false, 1, "", 4,
-     Handled({"GETSTRING 0", "REALTOTAB 0 4"}, "SETSTRING -1 \"\"", 4)},
-    {"a blank line's cursor column decides the reference",
-     {"top", "    four", "        "}, 2, 3, true, 1, "", 0,
-     Handled({"GETSTRING 1", "REALTOTAB 1 4", "GETSTRING 0", "REALTOTAB 0 0"},
-             "SETSTRING -1 \"\"", 0)},
-    {"an empty line with CopySpaces off is not set",
-     {"    four", ""}, 1, 6, false, 1, "", 4,
-     Handled({"GETSTRING 0", "REALTOTAB 0 4"}, "", 4)},
-    {"an empty line with CopySpaces on takes the indentation",
-     {"    four", ""}, 1, 6, true, 1, "    ", 4,
-     Handled({"GETSTRING 0", "REALTOTAB 0 4"}, "SETSTRING -1 \"    \"", 4)},
-    {"an empty line with nothing above goes to column 0",
-     {"", ""}, 1, 6, false, 1, "", 0, Handled({"GETSTRING 0"}, "", 0)},
-    {"on line 0 a line with text loses its indentation",
-     {"   x"}, 0, 3, false, 1, "x", 0, Handled({}, "SETSTRING -1 \"x\"", 0)},
-    {"on line 0 a blank line is set empty with CopySpaces on",
-     {"   "}, 0, 2, true, 1, "", 0, Handled({}, "SETSTRING -1 \"\"", 0)},
-    {"on line 0 a blank line is emptied with CopySpaces off",
-     {"   "}, 0, 2, false, 1, "", 0, Handled({}, "SETSTRING -1 \"\"", 0)},
-    {"a form feed is text on the cursor's line",
-     {"a", "  \fb"}, 1, 2, false, 1, "\fb", 0,
-     Handled({"GETSTRING 0", "REALTOTAB 0 0"}, "SETSTRING -1 \"\\x0cb\"", 0)},
-    {"the byte 160 is text on a line above",
-     {"    \xa0", "        w"}, 1, 8, false, 1, "    w", 4,
-     Handled({"GETSTRING 0", "REALTOTAB 0 4"}, "SETSTRING -1 \"    w\"", 4)},
-    {"a zero byte is text and is kept",
-     {"top", std::string("  ") + kZeroQ}, 1, 2, false, 1, kZeroQ, 0,
-     Handled({"GETSTRING 0", "REALTOTAB 0 0"}, "SETSTRING -1 \"\\x00q\"", 0)},
-    // The editor's own BackSpace.
-    {"cursor position 0 on a line with text",
-     {"a", "  b"}, 1, 0, false, 0, "  b", 0, {"GETINFO"}},
-    {"cursor position 0 on a blank line",
-     {"a", "   "}, 1, 0, true, 0, "   ", 0, {"GETINFO"}},
-    {"cursor inside the leading blanks",
-     {"a", "    b"}, 1, 2, false, 0, "    b", 2, {"GETINFO", "GETSTRING -1"}},
-    {"cursor after the first non-blank",
-     {"a", "  bc"}, 1, 3, false, 0, "  bc", 3, {"GETINFO", "GETSTRING -1"}},
-    {"cursor beyond the end of a line with text",
-     {"a", "  b"}, 1, 6, false, 0, "  b", 6, {"GETINFO", "GETSTRING -1"}},
-};
+// A host whose ECTL_GETINFO reports a cursor that no editor has (a negative
+// line or position), as a host that did not fill the record might.
+FARAPIEDITORCONTROL hostsEditorControl = nullptr;
+int reportedLine = 0, reportedPosition = 0;
+
+int FARAPI MisreportingEditorControl(int command, void* param) noexcept {
+  const int result = hostsEditorControl(command, param);
+  if (command == ECTL_GETINFO) {
+    EditorInfo& info = *static_cast<EditorInfo*>(param);
+    info.CurLine = reportedLine;
+    info.CurPos = reportedPosition;
+  }
+  return result;
+}
 
 class OutdentTable : public ModuleTest,
                      public testing::WithParamInterface<OutdentCase> {};
 
 TEST_P(OutdentTable, BackSpace) {
   const OutdentCase& c = GetParam();
-  StartWithCopySpaces(c.copySpaces);
-  Edit(c.lines, c.line, c.position, c.tabSize);
+  testing_registry::Write(SettingsKey(), "CopySpaces", REG_SZ, c.copySpaces ? "1" : "0");
+  PluginStartupInfo info = host_.StartupInfo(RootKey().c_str(), module_->Path());
+  const bool misreported = c.cursorLine < 0 || c.cursorPosition < 0;
+  if (misreported) {
+    hostsEditorControl = info.EditorControl;
+    reportedLine = c.cursorLine;
+    reportedPosition = c.cursorPosition;
+    info.EditorControl = &MisreportingEditorControl;
+  }
+  module_->SetStartupInfo(&info);
+  Edit(c.lines, std::max(c.cursorLine, 0), std::max(c.cursorPosition, 0), c.tabSize);
+  const standin::Cursor before = editor_.CursorAt();
 
-  EXPECT_EQ(PressBackSpace(), c.result);
+  EXPECT_EQ(PressBackSpace(), c.handled ? 1 : 0);
 
   std::vector<std::string> expected = c.lines;
-  expected[c.line] = c.newLine;
+  if (c.handled) expected[c.cursorLine] = c.newLine;
   EXPECT_EQ(editor_.Lines(), expected) << "before:\n" << Show(c.lines)
                                       << "after:\n" << Show(editor_.Lines());
-  EXPECT_EQ(editor_.CursorAt().line, c.line);
-  EXPECT_EQ(editor_.CursorColumn(), c.column);
-  EXPECT_EQ(host_.CallLog(), c.calls);
+  EXPECT_EQ(editor_.CursorAt().line, before.line);
+  if (c.handled) {
+    EXPECT_EQ(editor_.CursorColumn(), c.column);
+  } else {
+    EXPECT_EQ(editor_.CursorAt().position, before.position);
+  }
+  EXPECT_EQ(host_.CallLog(), CallsOf(c));
   EXPECT_EQ(host_.Problems(), Calls{});
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, OutdentTable, testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Cases, OutdentTable, testing::ValuesIn(outdent_cases::kOutdentCases),
                          [](const testing::TestParamInfo<OutdentCase>& info) {
-                           std::string name;
-                           for (const char* p = info.param.name; *p; ++p)
-                             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                           return name;
+                           return outdent_cases::TestNameOf(info.param);
                          });
 
 // ---- Which events are BackSpace -------------------------------------------

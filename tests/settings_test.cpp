@@ -99,23 +99,27 @@ TEST_F(SettingsTest, TheDefaultIsOneByteWithoutANul) {
   EXPECT_EQ(StoredCopySpaces(), (StoredValue{REG_SZ, "1"}));
 }
 
-TEST_F(SettingsTest, RegistryFailuresChangeNothing) {
+TEST_F(SettingsTest, AKeyThatCannotBeOpenedChangesNothing) {
   StartWithCopySpaces(true);
-
   StandinRegistryFail("open", ERROR_ACCESS_DENIED);
   EXPECT_EQ(RunDialog(0, 3), 1);  // accepted, but the key cannot be opened
   Start();                         // nor at start-up
   StandinRegistryFail("open", 0);
   EXPECT_EQ(Flag(), -1);
   EXPECT_EQ(StoredCopySpaces(), (StoredValue{REG_SZ, "1"}));
+}
 
-  // A failed write still sets the flag; a failed read stores the default.
+TEST_F(SettingsTest, AFailedWriteStillSetsTheFlag) {
+  StartWithCopySpaces(true);
   StandinRegistryFail("set", ERROR_ACCESS_DENIED);
   EXPECT_EQ(RunDialog(0, 3), 1);
   StandinRegistryFail("set", 0);
   EXPECT_EQ(Flag(), 0);
   EXPECT_EQ(StoredCopySpaces(), (StoredValue{REG_SZ, "1"}));
+}
 
+TEST_F(SettingsTest, AFailedReadStoresTheDefaultAndKeepsTheFlag) {
+  StartWithCopySpaces(false);
   RunDialog(1, 3);
   StandinRegistryFail("query", ERROR_ACCESS_DENIED);
   Start();

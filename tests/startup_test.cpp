@@ -16,7 +16,9 @@
 
 namespace {
 
-TEST_F(ModuleTest, GetPluginInfoWritesItsFiveFieldsOnly) {
+// StructSize is the record's real size: 44 on 32-bit Windows, larger where
+// pointers are 8 bytes, so that a host reads the fields filled past byte 44.
+TEST_F(ModuleTest, GetPluginInfoWritesItsFourFieldsOnly) {
   Start();
   PluginInfo info;
   std::memset(&info, 0xA5, sizeof info);
@@ -26,7 +28,9 @@ TEST_F(ModuleTest, GetPluginInfoWritesItsFiveFieldsOnly) {
 
   module_->GetPluginInfo(&info);
 
-  EXPECT_EQ(info.StructSize, 44);
+  EXPECT_EQ(info.StructSize, static_cast<int>(sizeof(PluginInfo)));
+  EXPECT_GT(info.StructSize,
+            static_cast<int>(offsetof(PluginInfo, PluginConfigStringsNumber)));
   EXPECT_EQ(info.Flags, PF_DISABLEPANELS);
   ASSERT_EQ(info.PluginConfigStringsNumber, 1);
   EXPECT_STREQ(info.PluginConfigStrings[0], "Dentaro outdent");

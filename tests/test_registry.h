@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "settings/registry.h"
+#include "common/registry.h"
 
 namespace testing_registry {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/registry.h"
+#include "common/registry.h"
 #include "standin/document.h"
 #include "standin/editor.h"
 #include "standin/host.h"

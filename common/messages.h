@@ -1,0 +1,13 @@
+// The numbers of the module's texts in its language files, in file order.
+#pragma once
+
+namespace dentaro {
+
+enum MessageNumber : int {
+  MsgTitle = 0,       // the configuration menu entry and the dialog's title
+  MsgCopySpaces = 1,  // the check box's label
+  MsgOk = 2,          // the accept button
+  MsgCancel = 3,      // the cancel button
+};
+
+}  // namespace dentaro
