@@ -155,6 +155,10 @@ without auto indent and without the plugin.
 F10 or Esc quits (asking first when there are unsaved changes).
    F9 opens the plugin's settings.
 
+ Bytes 128 to 255 show in the code page named by --codepage (the status
+line shows it; cp1252 by default), one byte a cell, and are saved as they
+are.
+
  Columns: the status line counts them from 1, as FAR's does (Col 1 is the
 first column); the plugin's help counts them from 0, so its "column 4" is
 Col 5 in the status line.
