@@ -18,7 +18,7 @@ long long Allocations() { return allocations; }
 #ifdef _WIN32
 #include <windows.h>
 
-#include <cstring>
+#include "standin/import_table.h"
 
 namespace {
 
@@ -39,17 +39,17 @@ void* __cdecl CountedRealloc(void* block, std::size_t size) {
   return realRealloc(block, size);
 }
 
-// Points one import address table entry at `replacement`, keeping the
+// Points the module's entry for `function` at `replacement`, keeping the
 // original in `original`; an entry patched before (the same module watched
-// twice) is left as it is.
+// twice) is left as it is. False when the module does not import it.
 template <class Function>
-void Patch(ULONG_PTR* entry, Function replacement, Function* original) {
-  if (*entry == reinterpret_cast<ULONG_PTR>(replacement)) return;
-  DWORD protection;
-  VirtualProtect(entry, sizeof *entry, PAGE_READWRITE, &protection);
-  *original = reinterpret_cast<Function>(*entry);
-  *entry = reinterpret_cast<ULONG_PTR>(replacement);
-  VirtualProtect(entry, sizeof *entry, protection, &protection);
+bool Patch(HMODULE module, const char* function, Function replacement, Function* original) {
+  ULONG_PTR* entry = standin::ImportEntry(module, function);
+  if (entry == nullptr) return false;
+  if (*entry == reinterpret_cast<ULONG_PTR>(replacement)) return true;
+  *original = reinterpret_cast<Function>(
+      standin::SetImportEntry(entry, reinterpret_cast<ULONG_PTR>(replacement)));
+  return true;
 }
 
 }  // namespace
@@ -59,35 +59,10 @@ namespace bench {
 bool WatchAllocations(const std::string& fileName) {
   HMODULE module = GetModuleHandleA(fileName.c_str());
   if (module == nullptr) return false;
-  auto* base = reinterpret_cast<BYTE*>(module);
-  auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
-  auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-  const IMAGE_DATA_DIRECTORY& directory =
-      nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-  if (directory.VirtualAddress == 0) return false;
-  int patched = 0;
-  for (auto* import = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + directory.VirtualAddress);
-       import->Name != 0; ++import) {
-    auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + import->OriginalFirstThunk);
-    auto* entries = reinterpret_cast<IMAGE_THUNK_DATA*>(base + import->FirstThunk);
-    for (; names->u1.AddressOfData != 0; ++names, ++entries) {
-      if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
-      const char* name = reinterpret_cast<const char*>(
-          reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData)->Name);
-      ULONG_PTR* entry = reinterpret_cast<ULONG_PTR*>(&entries->u1.Function);
-      if (std::strcmp(name, "malloc") == 0) {
-        Patch(entry, &CountedMalloc, &realMalloc);
-        ++patched;
-      } else if (std::strcmp(name, "calloc") == 0) {
-        Patch(entry, &CountedCalloc, &realCalloc);
-        ++patched;
-      } else if (std::strcmp(name, "realloc") == 0) {
-        Patch(entry, &CountedRealloc, &realRealloc);
-        ++patched;
-      }
-    }
-  }
-  return patched > 0;
+  const bool watchesMalloc = Patch(module, "malloc", &CountedMalloc, &realMalloc);
+  const bool watchesCalloc = Patch(module, "calloc", &CountedCalloc, &realCalloc);
+  const bool watchesRealloc = Patch(module, "realloc", &CountedRealloc, &realRealloc);
+  return watchesMalloc || watchesCalloc || watchesRealloc;
 }
 
 }  // namespace bench

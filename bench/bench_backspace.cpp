@@ -7,7 +7,6 @@
 // log off. Built for Linux (libdentaro.so) and for Windows (dentaro.dll, run
 // under Wine); see harness.h for how it measures.
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -127,11 +126,7 @@ bench::Subject Far170Subject() {
 
 // Usage: bench-backspace [MAX_LINES]   (the line counts go up to MAX_LINES)
 int main(int argc, char** argv) {
-  bench::Options options;
-  if (argc > 1) {
-    const int maxLines = std::atoi(argv[1]);
-    std::erase_if(options.lineCounts, [&](int lines) { return lines > maxLines; });
-  }
+  const bench::Options options = bench::OptionsFrom(argc, argv);
 
   Far170 state;
   if (!state.module.IsLoaded()) {

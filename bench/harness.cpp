@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -63,6 +64,15 @@ double Median(std::vector<double> values) {
 }
 
 }  // namespace
+
+Options OptionsFrom(int argc, char** argv) {
+  Options options;
+  if (argc > 1) {
+    const int maxLines = std::atoi(argv[1]);
+    std::erase_if(options.lineCounts, [&](int lines) { return lines > maxLines; });
+  }
+  return options;
+}
 
 int Run(const std::vector<Subject>& subjects, const Options& options) {
   int failures = 0;

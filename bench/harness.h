@@ -40,6 +40,10 @@ struct Options {
   int rounds = 21;
 };
 
+// The options of a benchmark's command line, `PROGRAM [MAX_LINES]`: the line
+// counts go up to MAX_LINES.
+Options OptionsFrom(int argc, char** argv);
+
 // Measures every subject at every line count and indent, prints one table
 // per subject to stdout; 0 when every BackSpace was handled as expected.
 int Run(const std::vector<Subject>& subjects, const Options& options);

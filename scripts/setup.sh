@@ -9,6 +9,7 @@ set -euo pipefail
 packages=(
   cmake g++ make googletest libgtest-dev
   g++-mingw-w64-i686 wine wine32:i386
+  g++-mingw-w64-x86-64 wine64
   libncurses-dev tmux
   clang libclang-rt-dev
 )

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "standin/columns.h"
+
 namespace standin {
 namespace {
 
@@ -353,22 +355,12 @@ void Editor::SetCursorColumn(int column) {
 
 int Editor::ColumnOf(int lineNumber, int position) const {
   const std::string_view line = Line(lineNumber);
-  const int inLine = std::min<int>(position, line.size());
-  int column = 0;
-  for (int index = 0; index < inLine; ++index)
-    column += line[index] == '\t' ? tabSize_ - column % tabSize_ : 1;
-  return column + (position - inLine);
+  return standin::ColumnOf(line.data(), static_cast<int>(line.size()), position, tabSize_);
 }
 
 int Editor::PositionOf(int lineNumber, int column) const {
   const std::string_view line = Line(lineNumber);
-  int start = 0;
-  for (int index = 0; index < static_cast<int>(line.size()); ++index) {
-    const int next = start + (line[index] == '\t' ? tabSize_ - start % tabSize_ : 1);
-    if (column < next) return index;
-    start = next;
-  }
-  return static_cast<int>(line.size()) + (column - start);
+  return standin::PositionOf(line.data(), static_cast<int>(line.size()), column, tabSize_);
 }
 
 // ---- Editing keys ----------------------------------------------------------------

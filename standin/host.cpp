@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "standin/call_log.h"
 #include "standin/language_file.h"
 
 namespace standin {
@@ -41,7 +42,7 @@ PluginStartupInfo Host::StartupInfo(const char* rootKey,
 }
 
 void Host::RefuseCommand(int command, int after) {
-  refusals_.push_back({command, after});
+  refusals_.Add(command, after);
 }
 
 void Host::SetMessages(std::vector<std::string> messages) {
@@ -55,14 +56,7 @@ bool Host::LoadMessages(const std::string& languageFile) {
   return true;
 }
 
-bool Host::Refused(int command) {
-  for (Refusal& refusal : refusals_) {
-    if (refusal.command != command) continue;
-    if (refusal.remaining == 0) return true;
-    --refusal.remaining;
-  }
-  return false;
-}
+bool Host::Refused(int command) { return refusals_.Refused(command); }
 
 bool Host::Serves(int command, int lineNumber) {
   return lineNumber >= 0 && lineNumber < editor_.LineCount() && !Refused(command);
@@ -153,18 +147,7 @@ int Host::EditorControl(int command, void* param) {
     }
     case ECTL_SETPOSITION: {
       const EditorSetPosition& to = *static_cast<const EditorSetPosition*>(param);
-      const bool columnOnly = to.CurLine == -1 && to.CurPos == -1 &&
-                              to.TopScreenLine == -1 && to.LeftPos == -1 &&
-                              to.Overtype == -1;
-      Log([&] {
-        if (columnOnly) return "SETPOSITION " + std::to_string(to.CurTabPos);
-        return "SETPOSITION line=" + std::to_string(to.CurLine) +
-               " pos=" + std::to_string(to.CurPos) +
-               " col=" + std::to_string(to.CurTabPos) +
-               " top=" + std::to_string(to.TopScreenLine) +
-               " left=" + std::to_string(to.LeftPos) +
-               " over=" + std::to_string(to.Overtype);
-      });
+      Log([&] { return SetPositionEntry(to); });
       if (Refused(command)) return 0;
       Cursor cursor = editor_.CursorAt();
       if (to.CurLine != -1) cursor.line = to.CurLine;
@@ -181,11 +164,7 @@ int Host::EditorControl(int command, void* param) {
     case ECTL_TABTOREAL: {
       EditorConvertPos& convert = *static_cast<EditorConvertPos*>(param);
       const bool toColumn = command == ECTL_REALTOTAB;
-      Log([&] {
-        return std::string(toColumn ? "REALTOTAB " : "TABTOREAL ") +
-               std::to_string(convert.StringNumber) + " " +
-               std::to_string(convert.SrcPos);
-      });
+      Log([&] { return ConvertEntry(toColumn, convert); });
       const int line = LineNumber(convert.StringNumber);
       if (!Serves(command, line)) return 0;
       convert.DestPos = toColumn ? editor_.ColumnOf(line, convert.SrcPos)

@@ -12,6 +12,7 @@
 #include "host/far.h"
 #include "standin/escape.h"
 #include "standin/editor.h"
+#include "standin/refusals.h"
 
 namespace standin {
 
@@ -107,11 +108,7 @@ class Host {
   std::vector<std::string> problems_;
   bool scramble_ = false;
   std::vector<std::unique_ptr<std::string>> handedOut_;
-  struct Refusal {
-    int command;
-    int remaining;
-  };
-  std::vector<Refusal> refusals_;
+  standin::Refusals refusals_;
   std::vector<std::string> messages_;
   std::set<int> nullMessages_;
   DialogRunner dialogRunner_;

@@ -68,9 +68,18 @@ std::optional<LanguageFile> ReadLanguageFile(const std::string& path) {
 }
 
 const HelpTopic* HelpFile::Find(const std::string& name) const {
+  std::string target = name;
+  for (const auto& alias : aliases)
+    if (alias.first == name) target = alias.second;
   for (const HelpTopic& topic : topics)
-    if (topic.name == name) return &topic;
+    if (topic.name == target) return &topic;
   return nullptr;
+}
+
+std::optional<std::string> WithoutUtf8Bom(const std::string& bytes) {
+  static const std::string kBom = "\xEF\xBB\xBF";
+  if (!StartsWith(bytes, kBom)) return std::nullopt;
+  return bytes.substr(kBom.size());
 }
 
 std::optional<HelpFile> ParseHelpFile(const std::string& contents) {
@@ -78,12 +87,15 @@ std::optional<HelpFile> ParseHelpFile(const std::string& contents) {
   if (lines.empty()) return std::nullopt;
   std::optional<std::string> language = LanguageName(lines[0]);
   if (!language) return std::nullopt;
-  HelpFile file{*language, "", {}};
+  HelpFile file{*language, "", {}, {}};
   static const std::string kContents = ".PluginContents=";
   for (std::size_t i = 1; i < lines.size(); ++i) {
     const std::string& line = lines[i];
     if (StartsWith(line, kContents)) {
       file.contentsTitle = line.substr(kContents.size());
+    } else if (StartsWith(line, "@") && line.find('=') != std::string::npos) {
+      const std::size_t equals = line.find('=');
+      file.aliases.emplace_back(line.substr(1, equals - 1), line.substr(equals + 1));
     } else if (StartsWith(line, "@") && line.size() > 1) {
       // A topic: its name, then a "$ #Title#" line.
       if (i + 1 >= lines.size()) return std::nullopt;

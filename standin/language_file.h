@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace standin {
@@ -29,14 +30,22 @@ struct HelpFile {
   std::string language;
   std::string contentsTitle;  // the .PluginContents= text
   std::vector<HelpTopic> topics;
+  // "@Name=Topic" lines: another name for a topic.
+  std::vector<std::pair<std::string, std::string>> aliases;
 
+  // The topic of that name, or of the topic an alias names.
   const HelpTopic* Find(const std::string& name) const;
 };
 
-// Parses a help file: ".Language=" and ".PluginContents=" lines, then topics,
-// each an "@Name" line followed by a "$ #Title#" line and its text.
+// Parses a help file: ".Language=" and ".PluginContents=" lines, aliases,
+// then topics, each an "@Name" line followed by a "$ #Title#" line and its
+// text.
 std::optional<HelpFile> ReadHelpFile(const std::string& path);
 std::optional<HelpFile> ParseHelpFile(const std::string& contents);
+
+// The text after a leading UTF-8 byte order mark, as the interface-3 host's
+// files begin; nothing when the text does not begin with one.
+std::optional<std::string> WithoutUtf8Bom(const std::string& bytes);
 
 // The whole file as bytes; nothing when it cannot be read.
 std::optional<std::string> ReadFileBytes(const std::string& path);

@@ -1,0 +1,107 @@
+// What the interface-3 module tells the host about itself, and the texts it
+// takes from its language files.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/far3/far3_fixture.h"
+
+namespace {
+
+using namespace far3;
+
+std::string Narrow(const std::wstring& text) { return standin3::Escape(text); }
+
+TEST_F(Far3Test, GlobalInfoFillsEveryField) {
+  GlobalInfo info;
+  std::memset(&info, 0xCC, sizeof info);  // a field left unwritten shows
+  module_.GetGlobalInfoW(&info);
+  EXPECT_EQ(info.StructSize, sizeof info);
+  EXPECT_EQ(info.MinFarVersion.Major, 3u);
+  EXPECT_EQ(info.MinFarVersion.Minor, 0u);
+  EXPECT_EQ(info.MinFarVersion.Revision, 0u);
+  EXPECT_EQ(info.MinFarVersion.Build, 2927u);
+  EXPECT_EQ(info.MinFarVersion.Stage, VS_RELEASE);
+  EXPECT_EQ(info.Version.Major, static_cast<DWORD>(DENTARO_VERSION_MAJOR));
+  EXPECT_EQ(info.Version.Minor, static_cast<DWORD>(DENTARO_VERSION_MINOR));
+  EXPECT_EQ(info.Version.Revision, static_cast<DWORD>(DENTARO_VERSION_PATCH));
+  EXPECT_EQ(info.Version.Build, 0u);
+  EXPECT_EQ(info.Version.Stage, VS_RELEASE);
+  EXPECT_TRUE(SameGuid(info.Guid, kPluginGuid));
+  ASSERT_NE(info.Title, nullptr);
+  EXPECT_EQ(std::wstring(info.Title), L"Dentaro");  // short, no spaces
+  ASSERT_NE(info.Description, nullptr);
+  EXPECT_GT(std::wcslen(info.Description), 0u);
+  ASSERT_NE(info.Author, nullptr);
+  EXPECT_GT(std::wcslen(info.Author), 0u);
+  EXPECT_EQ(info.Instance, nullptr);
+  for (const wchar_t* text : {info.Title, info.Description, info.Author})
+    for (const wchar_t* p = text; *p; ++p) EXPECT_LT(*p, 128) << "English, ASCII";
+  module_.GetGlobalInfoW(nullptr);
+}
+
+TEST_F(Far3Test, PluginInfoOffersOneConfigurationEntry) {
+  host_.SetMessages({L"Dentaro outdent"});
+  Start();
+  PluginInfo info;
+  std::memset(&info, 0, sizeof info);  // the host zeroes the record first
+  module_.GetPluginInfoW(&info);
+  EXPECT_EQ(info.StructSize, sizeof info);
+  EXPECT_EQ(info.Flags, PF_DISABLEPANELS);
+  EXPECT_EQ(info.DiskMenu.Count, 0u);
+  EXPECT_EQ(info.PluginMenu.Count, 0u);
+  EXPECT_EQ(info.CommandPrefix, nullptr);
+  EXPECT_EQ(info.Instance, nullptr);
+  ASSERT_EQ(info.PluginConfig.Count, 1u);
+  ASSERT_NE(info.PluginConfig.Guids, nullptr);
+  EXPECT_TRUE(SameGuid(info.PluginConfig.Guids[0], kConfigMenuGuid));
+  ASSERT_NE(info.PluginConfig.Strings, nullptr);
+  EXPECT_EQ(std::wstring(info.PluginConfig.Strings[0]), L"Dentaro outdent");
+
+  // Without a message the entry still has a text.
+  host_.SetMessages({});
+  module_.GetPluginInfoW(&info);
+  EXPECT_EQ(std::wstring(info.PluginConfig.Strings[0]), L"Dentaro");
+  module_.GetPluginInfoW(nullptr);
+}
+
+TEST_F(Far3Test, NothingIsLeftToFreeAtExit) {
+  EXPECT_EQ(module_.ExitFARW, nullptr);
+}
+
+// The texts come from the language file beside the module, in the host's
+// language, as GetMsg serves them.
+TEST_F(Far3Test, TheDialogAndMenuTakeTheLanguageFilesTexts) {
+  const std::wstring folder = module_.Folder();
+  const std::string narrowFolder(folder.begin(), folder.end());
+  struct {
+    const char* file;
+    std::wstring title, checkBox, ok, cancel;
+  } const languages[] = {
+      {"DentaroEng.lng", L"Dentaro outdent", L"&Fill blank lines with indentation", L"OK",
+       L"Cancel"},
+      {"DentaroRus.lng",
+       L"\x041e\x0442\x0441\x0442\x0443\x043f\x044b Dentaro",
+       L"&\x0417\x0430\x043f\x043e\x043b\x043d\x044f\x0442\x044c \x043f\x0443\x0441\x0442\x044b"
+       L"\x0435 \x0441\x0442\x0440\x043e\x043a\x0438 \x043e\x0442\x0441\x0442\x0443\x043f\x043e"
+       L"\x043c",
+       L"\x041f\x0440\x0438\x043d\x044f\x0442\x044c", L"\x041e\x0442\x043c\x0435\x043d\x0430"},
+  };
+  for (const auto& language : languages) {
+    SCOPED_TRACE(language.file);
+    ASSERT_TRUE(host_.LoadMessages(narrowFolder + "\\" + language.file));
+    Start();
+    PluginInfo info{};
+    module_.GetPluginInfoW(&info);
+    EXPECT_EQ(Narrow(info.PluginConfig.Strings[0]), Narrow(language.title));
+    host_.SetDialogRunner([](const standin3::DialogCall&, auto&) { return -1; });
+    module_.ConfigureW(nullptr);
+    const std::vector<standin3::DialogItemCopy>& items = host_.DialogCalls().back().items;
+    EXPECT_EQ(Narrow(items.at(0).data), Narrow(language.title));
+    EXPECT_EQ(Narrow(items.at(1).data), Narrow(language.checkBox));
+    EXPECT_EQ(Narrow(items.at(3).data), Narrow(language.ok));
+    EXPECT_EQ(Narrow(items.at(4).data), Narrow(language.cancel));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,348 @@
+// BackSpace in the editor, through the interface-3 module's
+// ProcessEditorInputW: the shared edge-case table in UTF-16, code units
+// beyond ASCII, the undo grouping, the line end, and records the host did
+// not fill.
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "tests/far3/far3_fixture.h"
+#include "tests/outdent_cases.h"
+
+namespace {
+
+using Calls = std::vector<std::string>;
+using outdent_cases::OutdentCase;
+using standin3::Escape;
+
+// Each byte of a shared row as one UTF-16 code unit.
+std::wstring Widen(const std::string& bytes) {
+  std::wstring units;
+  for (unsigned char byte : bytes) units += static_cast<wchar_t>(byte);
+  return units;
+}
+
+std::vector<std::wstring> Widen(const std::vector<std::string>& lines) {
+  std::vector<std::wstring> wide;
+  for (const std::string& line : lines) wide.push_back(Widen(line));
+  return wide;
+}
+
+std::string Show(const std::vector<std::wstring>& lines) {
+  std::string shown;
+  for (const std::wstring& line : lines) shown += "  \"" + Escape(line) + "\"\n";
+  return shown;
+}
+
+// The editor commands of a handled BackSpace around the search's: the line
+// set and the cursor move as one undo step, the line keeping its own end
+// (none for the last line), then the redraw.
+Calls Handled(Calls search, bool setsLine, const std::wstring& newLine,
+              const std::wstring& end, int column) {
+  Calls calls{"GETINFO", "GETSTRING -1"};
+  calls.insert(calls.end(), search.begin(), search.end());
+  const std::string move = "SETPOSITION " + std::to_string(column);
+  if (setsLine) {
+    calls.insert(calls.end(),
+                 {"UNDO BEGIN",
+                  "SETSTRING -1 \"" + Escape(newLine) + "\" end \"" + Escape(end) + "\"",
+                  move, "UNDO END"});
+  } else {
+    calls.push_back(move);
+  }
+  calls.push_back("REDRAW");
+  return calls;
+}
+
+// ---- The edge cases shared with the core and the 1.70 module -------------------
+
+class SharedTable : public Far3Test, public testing::WithParamInterface<OutdentCase> {};
+
+TEST_P(SharedTable, BackSpace) {
+  const OutdentCase& c = GetParam();
+  StartWithCopySpaces(c.copySpaces);
+  const bool misreported = c.cursorLine < 0 || c.cursorPosition < 0;
+  Edit(Widen(c.lines), misreported ? 0 : c.cursorLine, misreported ? 0 : c.cursorPosition,
+       c.tabSize);
+  if (misreported) host_.OverrideInfo(c.cursorLine, c.cursorPosition, 0);
+  const standin3::Editor before = editor_;
+
+  EXPECT_EQ(PressBackSpace(), c.handled ? 1 : 0);
+
+  std::vector<std::wstring> expected = Widen(c.lines);
+  if (c.handled) expected[c.cursorLine] = Widen(c.newLine);
+  EXPECT_EQ(editor_.Texts(), expected) << "before:\n" << Show(Widen(c.lines))
+                                      << "after:\n" << Show(editor_.Texts());
+  EXPECT_EQ(editor_.cursorLine, before.cursorLine);
+  Calls calls{"GETINFO"};
+  if (c.handled) {
+    EXPECT_EQ(editor_.CursorColumn(), c.column);
+    calls = Handled(outdent_cases::SearchLog(c, "GETSTRING ", "REALTOTAB "), c.setsLine,
+                    Widen(c.newLine), before.lines[c.cursorLine].end, c.column);
+  } else {
+    EXPECT_EQ(editor_.cursorPosition, before.cursorPosition);
+    if (c.cursorLine >= 0 && c.cursorPosition > 0) calls.push_back("GETSTRING -1");
+  }
+  EXPECT_EQ(host_.CallLog(), calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SharedTable, testing::ValuesIn(outdent_cases::kOutdentCases),
+                         [](const testing::TestParamInfo<OutdentCase>& info) {
+                           return outdent_cases::TestNameOf(info.param);
+                         });
+
+// ---- Code units beyond ASCII ------------------------------------------------------
+
+struct UnicodeCase {
+  const char* name;
+  std::vector<std::wstring> lines;
+  std::intptr_t line, position;  // the cursor, as a code-unit position
+  bool handled;
+  std::wstring newLine = {};  // the cursor's line afterwards, when handled
+  int column = 0;
+  Calls search = {};
+};
+
+void PrintTo(const UnicodeCase& c, std::ostream* out) { *out << c.name; }
+
+const UnicodeCase kUnicodeCases[] = {
+    {"Cyrillic text keeps its units",
+     {L"    \x0435\x0441\x043b\x0438", L"\t\t\x0442\x043e"}, 1, 2, true,
+     L"    \x0442\x043e", 4, {"GETSTRING 0", "REALTOTAB 0 4"}},
+    {"a surrogate pair leading the line is text, and both units are kept",
+     {L"x", L"  \xd83d\xde00 smile"}, 1, 2, true, L"\xd83d\xde00 smile", 0,
+     {"GETSTRING 0", "REALTOTAB 0 0"}},
+    {"a surrogate pair leading a line above makes it the reference",
+     {L"  \xd83d\xde00", L"        y"}, 1, 8, true, L"  y", 2, {"GETSTRING 0", "REALTOTAB 0 2"}},
+    {"a lone low surrogate is text",
+     {L"a", L" \xde00"}, 1, 1, true, L"\xde00", 0, {"GETSTRING 0", "REALTOTAB 0 0"}},
+    {"a no-break space is text on a line above",
+     {L"    \x00a0", L"        w"}, 1, 8, true, L"    w", 4, {"GETSTRING 0", "REALTOTAB 0 4"}},
+    {"a no-break space leads the cursor's line",
+     {L"a", L"  \x00a0" L"b"}, 1, 2, true, L"\x00a0" L"b", 0, {"GETSTRING 0", "REALTOTAB 0 0"}},
+    {"a line of no-break spaces is not blank", {L"a", L"\x00a0\x00a0"}, 1, 2, false},
+    {"an ideographic space is not blank", {L"a", L"\x3000x"}, 1, 1, false},
+};
+
+class UnicodeTable : public Far3Test, public testing::WithParamInterface<UnicodeCase> {};
+
+TEST_P(UnicodeTable, BackSpace) {
+  const UnicodeCase& c = GetParam();
+  Start();
+  Edit(c.lines, c.line, c.position);
+  const std::wstring end = editor_.lines[c.line].end;
+
+  EXPECT_EQ(PressBackSpace(), c.handled ? 1 : 0);
+
+  std::vector<std::wstring> expected = c.lines;
+  if (c.handled) expected[c.line] = c.newLine;
+  EXPECT_EQ(editor_.Texts(), expected) << "before:\n" << Show(c.lines)
+                                      << "after:\n" << Show(editor_.Texts());
+  if (c.handled) {
+    EXPECT_EQ(editor_.CursorColumn(), c.column);
+    EXPECT_EQ(host_.CallLog(), Handled(c.search, true, c.newLine, end, c.column));
+  } else {
+    EXPECT_EQ(editor_.cursorPosition, c.position);
+    EXPECT_EQ(host_.CallLog(), (Calls{"GETINFO", "GETSTRING -1"}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnicodeTable, testing::ValuesIn(kUnicodeCases),
+                         [](const testing::TestParamInfo<UnicodeCase>& info) {
+                           return TestName(info.param.name);
+                         });
+
+// ---- Which events are BackSpace ---------------------------------------------------
+
+struct EventCase {
+  const char* name;
+  far3::ProcessEditorInputInfo event;
+  std::intptr_t result;
+  bool handled;  // the line was outdented
+};
+
+using standin3::KeyEvent;
+constexpr WORD kMacro = far3::FARMACRO_KEY_EVENT;
+
+const EventCase kEvents[] = {
+    {"press", KeyEvent(8, true, VK_BACK), 1, true},
+    {"press with Ctrl and Shift", KeyEvent(8, true, VK_BACK, 0x0008 | 0x0010), 1, true},
+    {"press repeated three times", KeyEvent(8, true, VK_BACK, 0, 3), 1, true},
+    {"press with another key code", KeyEvent(8, true, 'H'), 1, true},
+    {"press played back by a macro", KeyEvent(8, true, VK_BACK, 0, 1, kMacro), 1, true},
+    {"release played back by a macro", KeyEvent(8, false, VK_BACK, 0, 1, kMacro), 1, false},
+    {"release", KeyEvent(8, false, VK_BACK), 1, false},
+    {"U+0108, whose low byte is 8", KeyEvent(0x0108, true, 'C'), 0, false},
+    {"U+FF08, whose low byte is 8", KeyEvent(0xff08, true, 0), 0, false},
+    {"U+0800, whose high byte is 8", KeyEvent(0x0800, true, 0), 0, false},
+    {"another character", KeyEvent(L'a', true, 'A'), 0, false},
+    {"BackSpace key without its character", KeyEvent(0, true, VK_BACK), 0, false},
+    {"mouse event", KeyEvent(8, true, VK_BACK, 0, 1, MOUSE_EVENT), 0, false},
+    {"focus event", KeyEvent(8, true, VK_BACK, 0, 1, FOCUS_EVENT), 0, false},
+    {"a macro's other event", KeyEvent(8, true, VK_BACK, 0, 1, MOUSE_EVENT | 0x8000), 0, false},
+};
+
+TEST_F(Far3Test, OnlyTheCharacterEightIsBackSpace) {
+  Start();
+  for (const EventCase& c : kEvents) {
+    SCOPED_TRACE(c.name);
+    Edit({L"x", L"    y"}, 1, 4);
+    EXPECT_EQ(Offer(c.event), c.result);
+    EXPECT_EQ(editor_.lines[1].text, c.handled ? L"y" : L"    y");
+    if (!c.handled) {
+      EXPECT_EQ(host_.CallLog(), Calls{});
+    }
+  }
+}
+
+TEST_F(Far3Test, EachPressIsOneOutdentStep) {
+  Start();
+  Edit({L"a", L"    b", L"        c", L"            d"}, 3, 12);
+  EXPECT_EQ(PressBackSpace(), 1);
+  EXPECT_EQ(editor_.lines[3].text, L"        d");
+  EXPECT_EQ(PressBackSpace(), 1);
+  EXPECT_EQ(editor_.lines[3].text, L"    d");
+  EXPECT_EQ(PressBackSpace(), 1);
+  EXPECT_EQ(editor_.lines[3].text, L"d");
+  EXPECT_EQ(PressBackSpace(), 0);  // at position 0 the editor's own BackSpace
+}
+
+// ---- The line keeps its own line end ------------------------------------------------
+
+TEST_F(Far3Test, TheLineEndIsPassedBack) {
+  Start();
+  for (const std::wstring end : {L"\r\n", L"\n", L""}) {
+    SCOPED_TRACE(Escape(end));
+    Edit({L"x", L"    y", L"z"}, 1, 4);
+    editor_.lines[1].end = end;
+    EXPECT_EQ(PressBackSpace(), 1);
+    EXPECT_EQ(editor_.lines[1].text, L"y");
+    EXPECT_EQ(editor_.lines[1].end, end);
+    EXPECT_EQ(host_.CallLog().at(5), "SETSTRING -1 \"y\" end \"" + Escape(end) + "\"");
+  }
+}
+
+TEST_F(Far3Test, TheLineAndItsEndAreCopiedBeforeOtherLinesAreRead) {
+  Start();
+  host_.ScrambleOldTexts(true);
+  Edit({L"  top", L"", L"\t\tdeep \x0442\x0435\x043a\x0441\x0442"}, 2, 2);
+  editor_.lines[2].end = L"\r\n";
+  EXPECT_EQ(PressBackSpace(), 1);
+  EXPECT_EQ(editor_.lines[2].text, L"  deep \x0442\x0435\x043a\x0441\x0442");
+  EXPECT_EQ(editor_.lines[2].end, L"\r\n");
+  EXPECT_EQ(editor_.CursorColumn(), 2);
+}
+
+// ---- Records the host did not fill, or filled with what it cannot mean ----------------
+
+struct RefusalCase {
+  const char* name;
+  far3::EDITOR_CONTROL_COMMANDS command;
+  int after;  // calls of that command answered before the refusal
+  Calls calls;
+};
+
+const RefusalCase kRefusals[] = {
+    {"cursor unknown", far3::ECTL_GETINFO, 0, {"GETINFO"}},
+    {"cursor's line unread", far3::ECTL_GETSTRING, 0, {"GETINFO", "GETSTRING -1"}},
+    {"line above unread", far3::ECTL_GETSTRING, 1, {"GETINFO", "GETSTRING -1", "GETSTRING 1"}},
+    {"column unknown", far3::ECTL_REALTOTAB, 0,
+     {"GETINFO", "GETSTRING -1", "GETSTRING 1", "GETSTRING 0", "REALTOTAB 0 0"}},
+};
+
+TEST_F(Far3Test, ARecordTheHostDidNotFillIsNeverActedOn) {
+  for (const RefusalCase& c : kRefusals) {
+    SCOPED_TRACE(c.name);
+    standin3::Editor fresh = standin3::Editor::Of({L"x", L"   ", L"    y"}, 2, 4);
+    standin3::Host3 host(fresh, global_.Guid);  // the newest host serves the module
+    host.RefuseCommand(c.command, c.after);
+    const far3::PluginStartupInfo info = host.StartupInfo();
+    module_.SetStartupInfoW(&info);
+    host.ClearCallLog();
+    EXPECT_EQ(PressBackSpace(), 0);
+    EXPECT_EQ(fresh.lines[2].text, L"    y");
+    EXPECT_EQ(host.CallLog(), c.calls);
+  }
+}
+
+struct CursorCase {
+  const char* name;
+  std::intptr_t curLine, curPos, curTabPos;
+};
+
+// Beyond the shared table's negative rows: the pointer-sized extremes, and a
+// column the host cannot mean.
+const CursorCase kCursors[] = {
+    {"the lowest line number", INTPTR_MIN, 4, 4},
+    {"the lowest position", 1, INTPTR_MIN, 4},
+    {"a negative column", 1, 4, -1},
+    {"the lowest column", 1, 4, INTPTR_MIN},
+};
+
+TEST_F(Far3Test, ACursorTheHostCannotMeanIsLeftToTheEditor) {
+  Start();
+  for (const CursorCase& c : kCursors) {
+    SCOPED_TRACE(c.name);
+    Edit({L"x", L"    y"}, 1, 4);
+    host_.OverrideInfo(c.curLine, c.curPos, c.curTabPos);
+    EXPECT_EQ(PressBackSpace(), 0);
+    EXPECT_EQ(editor_.lines[1].text, L"    y");
+    EXPECT_EQ(host_.CallLog(), Calls{"GETINFO"});
+  }
+}
+
+TEST_F(Far3Test, ALineTheHostCannotMeanIsLeftToTheEditor) {
+  Start();
+  static const wchar_t kText[] = L"    y";
+  struct {
+    const char* name;
+    std::intptr_t line, length;
+    const wchar_t *text, *end;
+  } const cases[] = {
+      {"cursor's line with a negative length", -1, -1, kText, L"\n"},
+      {"cursor's line without a text", -1, 5, nullptr, L"\n"},
+      {"cursor's line without a line end", -1, 5, kText, nullptr},
+      {"cursor's line with a line end of eight units", -1, 5, kText, L"\r\r\r\r\r\r\r\n"},
+      {"line above with a negative length", 0, INTPTR_MIN, kText, L"\n"},
+      {"line above without a text", 0, 1, nullptr, L"\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    standin3::Editor fresh = standin3::Editor::Of({L"x", L"    y"}, 1, 4);
+    standin3::Host3 host(fresh, global_.Guid);
+    host.OverrideString(c.line == -1 ? 1 : c.line, c.length, c.text, c.end);
+    const far3::PluginStartupInfo info = host.StartupInfo();
+    module_.SetStartupInfoW(&info);
+    host.ClearCallLog();
+    EXPECT_EQ(PressBackSpace(), 0);
+    EXPECT_EQ(fresh.lines[1].text, L"    y");
+    for (const std::string& call : host.CallLog())
+      EXPECT_EQ(call.find("GET"), 0u) << "only reads, no change: " << call;
+  }
+}
+
+TEST_F(Far3Test, ALockedEditorGetsItsOwnBackSpace) {
+  Start();
+  Edit({L"x", L"    y"}, 1, 4);
+  editor_.locked = true;
+  EXPECT_EQ(PressBackSpace(), 0);
+  EXPECT_EQ(editor_.lines[1].text, L"    y");
+  EXPECT_EQ(editor_.cursorPosition, 4);
+  EXPECT_EQ(host_.CallLog(), Calls{"GETINFO"});
+}
+
+TEST_F(Far3Test, AShortEventRecordIsNotRead) {
+  Start();
+  Edit({L"x", L"    y"}, 1, 4);
+  far3::ProcessEditorInputInfo event = KeyEvent(8, true, VK_BACK);
+  event.StructSize = far3::kEditorInputUsedSize - 1;
+  EXPECT_EQ(Offer(event), 0);
+  EXPECT_EQ(host_.CallLog(), Calls{});
+  // An older host's record that ends with the event is whole enough.
+  event.StructSize = far3::kEditorInputUsedSize;
+  EXPECT_EQ(Offer(event), 1);
+  EXPECT_EQ(editor_.lines[1].text, L"y");
+  EXPECT_EQ(module_.ProcessEditorInputW(nullptr), 0);
+}
+
+}  // namespace

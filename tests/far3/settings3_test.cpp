@@ -1,0 +1,295 @@
+// The stored CopySpaces setting in the host's settings store, and the
+// settings dialog built with the host's dialog services.
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/far3/far3_fixture.h"
+
+namespace {
+
+using Calls = std::vector<std::string>;
+using standin3::StoredValue;
+using namespace far3;
+
+const StoredValue kZero{FST_QWORD, 0};
+const StoredValue kOne{FST_QWORD, 1};
+
+StoredValue Number(std::uint64_t number) { return {FST_QWORD, number}; }
+
+StoredValue Text(const wchar_t* text) {
+  StoredValue value{FST_STRING};
+  value.string = text;
+  return value;
+}
+
+StoredValue Data(const std::string& bytes) {
+  StoredValue value{FST_DATA};
+  value.data = bytes;
+  return value;
+}
+
+const Calls kReadNumber{"SETTINGS CREATE", "GET CopySpaces QWORD", "SETTINGS FREE"};
+const Calls kReadText{"SETTINGS CREATE", "GET CopySpaces QWORD", "GET CopySpaces STRING",
+                      "SETTINGS FREE"};
+const Calls kReadData{"SETTINGS CREATE", "GET CopySpaces QWORD", "GET CopySpaces STRING",
+                      "GET CopySpaces DATA", "SETTINGS FREE"};
+const Calls kStoreDefault{"SETTINGS CREATE",     "GET CopySpaces QWORD",
+                          "GET CopySpaces STRING", "GET CopySpaces DATA",
+                          "SET CopySpaces QWORD 0", "SETTINGS FREE"};
+constexpr int kNothingFails = -1;
+
+class SettingsTest : public Far3Test {
+ protected:
+  std::optional<StoredValue> Stored() {
+    auto value = host_.Settings().find(L"CopySpaces");
+    if (value == host_.Settings().end()) return std::nullopt;
+    return value->second;
+  }
+  void Store(std::optional<StoredValue> value) {
+    host_.Settings().clear();
+    if (value) host_.Settings()[L"CopySpaces"] = *value;
+  }
+  // Starts with the number 1 stored, so that the flag is on.
+  void StartOn() {
+    StartWithCopySpaces(true);
+    ASSERT_TRUE(Flag());
+  }
+  // Runs the dialog as the host does when the user picks the module's entry
+  // in the plugin configuration menu: the user leaves the check box at
+  // `checked` and closes the dialog with item `closedBy`.
+  std::intptr_t RunDialog(bool checked, std::intptr_t closedBy) {
+    host_.SetDialogRunner([=](const standin3::DialogCall&, auto& checks) {
+      checks[1] = checked ? BSTATE_CHECKED : BSTATE_UNCHECKED;
+      return closedBy;
+    });
+    const ConfigureInfo info{sizeof info, &kConfigMenuGuid, nullptr};
+    return module_.ConfigureW(&info);
+  }
+};
+
+// ---- Start-up reads the stored value -------------------------------------------------
+
+struct StoredCase {
+  const char* name;
+  std::optional<StoredValue> stored;  // nothing: no value
+  int failing;                        // a settings command that fails
+  bool flag;
+  std::optional<StoredValue> after;
+  Calls calls;
+};
+
+void PrintTo(const StoredCase& c, std::ostream* out) { *out << c.name; }
+
+const StoredCase kStored[] = {
+    {"missing: 0 is stored", std::nullopt, kNothingFails, false, kZero, kStoreDefault},
+    {"0", kZero, kNothingFails, false, kZero, kReadNumber},
+    {"1", kOne, kNothingFails, true, kOne, kReadNumber},
+    {"2 reads as off and stays", Number(2), kNothingFails, false, Number(2), kReadNumber},
+    {"a huge number", Number(0x100000001ull), kNothingFails, false, Number(0x100000001ull),
+     kReadNumber},
+    {"a string reads as off and is never replaced", Text(L"1"), kNothingFails, false,
+     Text(L"1"), kReadText},
+    {"binary data reads as off and is never replaced", Data("\1"), kNothingFails, false,
+     Data("\1"), kReadData},
+    {"the service cannot be opened: nothing read or stored", std::nullopt, SCTL_CREATE, false,
+     std::nullopt, {"SETTINGS CREATE"}},
+    {"unreadable: 0 is stored in its place", kOne, SCTL_GET, false, kZero, kStoreDefault},
+    {"storing the default fails", std::nullopt, SCTL_SET, false, std::nullopt, kStoreDefault},
+};
+
+class StoredTable : public SettingsTest, public testing::WithParamInterface<StoredCase> {};
+
+TEST_P(StoredTable, StartUp) {
+  const StoredCase& c = GetParam();
+  Store(c.stored);
+  if (c.failing != kNothingFails)
+    host_.FailSettings(static_cast<FAR_SETTINGS_CONTROL_COMMANDS>(c.failing));
+  const PluginStartupInfo info = host_.StartupInfo(module_.Path());
+  module_.SetStartupInfoW(&info);
+  EXPECT_EQ(host_.CallLog(), c.calls);
+  EXPECT_EQ(Stored(), c.after);
+  EXPECT_EQ(Flag(), c.flag);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StoredTable, testing::ValuesIn(kStored),
+                         [](const testing::TestParamInfo<StoredCase>& info) {
+                           return TestName(info.param.name);
+                         });
+
+TEST_F(SettingsTest, StartingAgainWithoutAValueKeepsTheFlag) {
+  StartOn();
+  Store(std::nullopt);
+  Start();
+  EXPECT_EQ(Stored(), kZero);
+  EXPECT_TRUE(Flag());
+}
+
+TEST_F(SettingsTest, AShortStartupRecordLeavesTheModuleIdle) {
+  Store(kOne);
+  PluginStartupInfo info = host_.StartupInfo(module_.Path());
+  info.StructSize = kStartupInfoUsedSize - 1;
+  module_.SetStartupInfoW(&info);
+  module_.SetStartupInfoW(nullptr);
+  EXPECT_EQ(host_.CallLog(), Calls{});
+  Edit({L"x", L"    y"}, 1, 4);
+  EXPECT_EQ(PressBackSpace(), 0);
+  EXPECT_EQ(module_.ConfigureW(nullptr), 0);
+  EXPECT_EQ(host_.CallLog(), Calls{});
+
+  // A record that ends with SettingsControl, from a host older than the
+  // tail fields, is whole enough.
+  info.StructSize = kStartupInfoUsedSize;
+  module_.SetStartupInfoW(&info);
+  EXPECT_TRUE(Flag());
+  Edit({L"x", L"    y"}, 1, 4);
+  EXPECT_EQ(PressBackSpace(), 1);
+}
+
+// ---- The dialog ------------------------------------------------------------------------
+
+struct ItemExpectation {
+  FARDIALOGITEMTYPES type;
+  std::intptr_t x1, y1, x2, y2, selected;
+  FARDIALOGITEMFLAGS flags;
+  std::wstring data;
+};
+
+TEST_F(SettingsTest, TheDialogHasItsFiveItems) {
+  host_.SetMessages({L"Title", L"&Check", L"OK", L"Cancel"});
+  StartOn();
+  RunDialog(true, -1);
+  const standin3::DialogCall& call = host_.DialogCalls().back();
+  EXPECT_TRUE(SameGuid(call.pluginId, kPluginGuid));
+  EXPECT_TRUE(SameGuid(call.dialogId, kDialogGuid));
+  EXPECT_EQ(call.x1, -1);
+  EXPECT_EQ(call.y1, -1);
+  EXPECT_EQ(call.x2, 50);
+  EXPECT_EQ(call.y2, 7);
+  EXPECT_EQ(call.helpTopic, L"Settings");
+  EXPECT_EQ(call.reserved, 0);
+  EXPECT_EQ(call.flags, FDLG_NONE);
+  EXPECT_TRUE(call.defaultProcedure);
+  EXPECT_EQ(call.param, nullptr);
+
+  const ItemExpectation expected[] = {
+      {DI_DOUBLEBOX, 3, 1, 46, 5, 0, DIF_NONE, L"Title"},
+      {DI_CHECKBOX, 4, 2, 45, 2, BSTATE_CHECKED, DIF_FOCUS, L"&Check"},
+      {DI_TEXT, -1, 3, 0, 0, 0, DIF_SEPARATOR, L""},
+      {DI_BUTTON, 4, 4, 14, 4, 0, DIF_DEFAULTBUTTON, L"OK"},
+      {DI_BUTTON, 16, 4, 26, 4, 0, DIF_NONE, L"Cancel"},
+  };
+  ASSERT_EQ(call.items.size(), 5u);
+  for (std::size_t i = 0; i < 5; ++i) {
+    SCOPED_TRACE("item " + std::to_string(i));
+    const FarDialogItem& item = call.items[i].item;
+    EXPECT_EQ(item.Type, expected[i].type);
+    EXPECT_EQ(item.X1, expected[i].x1);
+    EXPECT_EQ(item.Y1, expected[i].y1);
+    EXPECT_EQ(item.X2, expected[i].x2);
+    EXPECT_EQ(item.Y2, expected[i].y2);
+    EXPECT_EQ(item.Selected, expected[i].selected);
+    EXPECT_EQ(item.Flags, expected[i].flags);
+    EXPECT_EQ(call.items[i].data, expected[i].data);
+    EXPECT_EQ(item.History, nullptr);
+    EXPECT_EQ(item.Mask, nullptr);
+    EXPECT_EQ(item.MaxLength, 0u);
+    EXPECT_EQ(item.UserData, 0);
+    EXPECT_EQ(item.Reserved[0], 0);
+    EXPECT_EQ(item.Reserved[1], 0);
+  }
+}
+
+TEST_F(SettingsTest, MissingMessagesGiveItemsWithoutText) {
+  StartOn();
+  RunDialog(true, -1);
+  for (const standin3::DialogItemCopy& item : host_.DialogCalls().back().items)
+    EXPECT_EQ(item.data, L"");
+}
+
+struct FlowCase {
+  const char* name;
+  bool startOn;
+  bool checked;            // the box as the user leaves it
+  std::intptr_t closedBy;  // -1: Esc
+  int failing;             // a settings command that fails
+  std::intptr_t result;
+  bool flag;
+  std::optional<StoredValue> after;
+  Calls calls;
+};
+
+void PrintTo(const FlowCase& c, std::ostream* out) { *out << c.name; }
+
+const Calls kAccepted{"DIALOG INIT", "DIALOG RUN", "DM_GETCHECK 1", "DIALOG FREE",
+                      "SETTINGS CREATE"};
+const Calls kLeft{"DIALOG INIT", "DIALOG RUN", "DIALOG FREE"};
+
+Calls Then(Calls calls, std::initializer_list<std::string> more) {
+  calls.insert(calls.end(), more);
+  return calls;
+}
+
+const FlowCase kFlows[] = {
+    {"accepted after checking the box", false, true, 3, kNothingFails, 1, true, kOne,
+     Then(kAccepted, {"SET CopySpaces QWORD 1", "SETTINGS FREE"})},
+    {"accepted after clearing the box", true, false, 3, kNothingFails, 1, false, kZero,
+     Then(kAccepted, {"SET CopySpaces QWORD 0", "SETTINGS FREE"})},
+    {"accepted untouched still stores", true, true, 3, kNothingFails, 1, true, kOne,
+     Then(kAccepted, {"SET CopySpaces QWORD 1", "SETTINGS FREE"})},
+    {"cancelled after checking the box", false, true, 4, kNothingFails, 0, false, kZero, kLeft},
+    {"left with Esc", true, false, -1, kNothingFails, 0, true, kOne, kLeft},
+    {"closed by the check box", false, true, 1, kNothingFails, 0, false, kZero, kLeft},
+    {"accepted while the store cannot be opened", false, true, 3, SCTL_CREATE, 1, false, kZero,
+     kAccepted},
+    {"accepted while storing fails", false, true, 3, SCTL_SET, 1, true, kZero,
+     Then(kAccepted, {"SET CopySpaces QWORD 1", "SETTINGS FREE"})},
+};
+
+class FlowTable : public SettingsTest, public testing::WithParamInterface<FlowCase> {};
+
+TEST_P(FlowTable, Configure) {
+  const FlowCase& c = GetParam();
+  StartWithCopySpaces(c.startOn);
+  if (c.failing != kNothingFails)
+    host_.FailSettings(static_cast<FAR_SETTINGS_CONTROL_COMMANDS>(c.failing));
+  EXPECT_EQ(RunDialog(c.checked, c.closedBy), c.result);
+  EXPECT_EQ(host_.CallLog(), c.calls);
+  EXPECT_EQ(Stored(), c.after);
+  EXPECT_EQ(Flag(), c.flag);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FlowTable, testing::ValuesIn(kFlows),
+                         [](const testing::TestParamInfo<FlowCase>& info) {
+                           return TestName(info.param.name);
+                         });
+
+TEST_F(SettingsTest, TheNextBackSpaceFollowsTheAcceptedSetting) {
+  StartWithCopySpaces(false);
+  Edit({L"    text", L"        "}, 1, 8);
+  EXPECT_EQ(PressBackSpace(), 1);
+  EXPECT_EQ(editor_.lines[1].text, L"");
+  EXPECT_EQ(RunDialog(true, 3), 1);
+  Edit({L"    text", L"        "}, 1, 8);
+  EXPECT_EQ(PressBackSpace(), 1);
+  EXPECT_EQ(editor_.lines[1].text, L"    ");
+}
+
+TEST_F(SettingsTest, ADialogThatCannotBeMadeChangesNothing) {
+  StartWithCopySpaces(false);
+  host_.FailDialogInit(true);
+  EXPECT_EQ(RunDialog(true, 3), 0);
+  EXPECT_EQ(host_.CallLog(), Calls{"DIALOG INIT"});
+  EXPECT_EQ(Stored(), kZero);
+
+  // Nor one the host offers no services for.
+  PluginStartupInfo info = host_.StartupInfo(module_.Path());
+  info.DefDlgProc = nullptr;
+  module_.SetStartupInfoW(&info);
+  host_.ClearCallLog();
+  EXPECT_EQ(RunDialog(true, 3), 0);
+  EXPECT_EQ(host_.CallLog(), Calls{});
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+// Every language and help file of both packages: the 1.70 ones in the
+// console's code page (CP866 for Russian), the interface-3 ones in UTF-8 with
+// a byte order mark. Each language file holds the same four messages, each
+// help file the topics the dialog and the menu entry name.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "standin/language_file.h"
+
+namespace {
+
+const std::string kFolder = PLUGIN_SOURCE_DIR;
+
+enum class Encoding { kCp866, kUtf8WithBom };
+
+struct TextFile {
+  const char* path;  // below plugin/
+  const char* language;
+  Encoding encoding;
+};
+
+const TextFile kLanguageFiles[] = {
+    {"DentaroEng.lng", "English", Encoding::kCp866},
+    {"DentaroRus.lng", "Russian", Encoding::kCp866},
+    {"far3/DentaroEng.lng", "English", Encoding::kUtf8WithBom},
+    {"far3/DentaroRus.lng", "Russian", Encoding::kUtf8WithBom},
+};
+
+const TextFile kHelpFiles[] = {
+    {"DentaroEng.hlf", "English", Encoding::kCp866},
+    {"DentaroRus.hlf", "Russian", Encoding::kCp866},
+    {"far3/DentaroEng.hlf", "English", Encoding::kUtf8WithBom},
+    {"far3/DentaroRus.hlf", "Russian", Encoding::kUtf8WithBom},
+};
+
+// The Cyrillic letters of CP866 as UTF-8; other bytes above 127 are not
+// expected in these files and come out as '?'.
+std::string Cp866ToUtf8(const std::string& bytes) {
+  std::string text;
+  for (unsigned char byte : bytes) {
+    unsigned code = byte;
+    if (byte >= 0x80 && byte <= 0xAF) code = 0x0410 + (byte - 0x80);
+    else if (byte >= 0xE0 && byte <= 0xEF) code = 0x0440 + (byte - 0xE0);
+    else if (byte == 0xF0) code = 0x0401;
+    else if (byte == 0xF1) code = 0x0451;
+    else if (byte >= 0x80) code = '?';
+    if (code < 0x80) {
+      text += static_cast<char>(code);
+    } else {
+      text += static_cast<char>(0xC0 | (code >> 6));
+      text += static_cast<char>(0x80 | (code & 0x3F));
+    }
+  }
+  return text;
+}
+
+// The file's text as UTF-8, checked for its encoding; nothing when it is not
+// in the encoding its package needs.
+std::optional<std::string> ReadText(const TextFile& file) {
+  std::optional<std::string> bytes = standin::ReadFileBytes(kFolder + "/" + file.path);
+  if (!bytes) return std::nullopt;
+  if (file.encoding == Encoding::kUtf8WithBom) return standin::WithoutUtf8Bom(*bytes);
+  // The 8-bit host reads no byte order mark, and UTF-8 would show as garbage.
+  if (standin::WithoutUtf8Bom(*bytes)) return std::nullopt;
+  for (char byte : *bytes)
+    if (byte == '\xd0' || byte == '\xd1') return std::nullopt;
+  return Cp866ToUtf8(*bytes);
+}
+
+TEST(PluginTextsTest, EveryLanguageFileHasTheSameFourMessages) {
+  std::vector<std::string> english, russian;
+  for (const TextFile& file : kLanguageFiles) {
+    SCOPED_TRACE(file.path);
+    const std::optional<std::string> text = ReadText(file);
+    ASSERT_TRUE(text) << "not in its package's encoding";
+    const std::optional<standin::LanguageFile> parsed = standin::ParseLanguageFile(*text);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->language, file.language);
+    ASSERT_EQ(parsed->messages.size(), 4u);
+    for (const std::string& message : parsed->messages) EXPECT_FALSE(message.empty());
+    // Both packages say the same in each language.
+    std::vector<std::string>& same = parsed->language == "English" ? english : russian;
+    if (same.empty()) same = parsed->messages;
+    EXPECT_EQ(parsed->messages, same);
+  }
+}
+
+TEST(PluginTextsTest, EveryHelpFileHasTheTopicsTheDialogAndMenuName) {
+  for (const TextFile& file : kHelpFiles) {
+    SCOPED_TRACE(file.path);
+    const std::optional<std::string> text = ReadText(file);
+    ASSERT_TRUE(text) << "not in its package's encoding";
+    const std::optional<standin::HelpFile> help = standin::ParseHelpFile(*text);
+    ASSERT_TRUE(help);
+    EXPECT_EQ(help->language, file.language);
+    EXPECT_FALSE(help->contentsTitle.empty());
+    ASSERT_NE(help->Find("Contents"), nullptr);
+    // The dialog's F1 asks for "Settings"; the interface-3 host's F1 on the
+    // configuration menu entry asks for "Config".
+    const standin::HelpTopic* settings = help->Find("Settings");
+    ASSERT_NE(settings, nullptr);
+    EXPECT_FALSE(settings->lines.empty());
+    if (file.encoding == Encoding::kUtf8WithBom) {
+      EXPECT_EQ(help->Find("Config"), settings);
+    }
+    // Every link leads to a topic of the file.
+    for (const standin::HelpTopic& topic : help->topics)
+      for (const std::string& line : topic.lines)
+        for (std::size_t at = line.find("~@"); at != std::string::npos;
+             at = line.find("~@", at + 2)) {
+          const std::size_t end = line.find('@', at + 2);
+          ASSERT_NE(end, std::string::npos) << line;
+          EXPECT_NE(help->Find(line.substr(at + 2, end - at - 2)), nullptr) << line;
+        }
+  }
+}
+
+}  // namespace
