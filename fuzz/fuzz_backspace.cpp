@@ -63,7 +63,7 @@ void Store(bool on) {
 
 bool IsBlank(char byte) { return byte == '\t' || byte == ' '; }
 
-int LeadIndexOf(const std::string& line) {
+int LeadIndexOf(std::string_view line) {
   for (std::size_t i = 0; i < line.size(); ++i)
     if (!IsBlank(line[i])) return static_cast<int>(i);
   return -1;
@@ -84,7 +84,7 @@ struct Expected {
 Expected Outdent(const standin::Editor& editor, bool copySpaces) {
   Expected expected;
   const standin::Cursor cursor = editor.CursorAt();
-  const std::string& line = editor.Line(cursor.line);
+  const std::string line(editor.Line(cursor.line));
   if (cursor.position == 0) return expected;
   const int lead = LeadIndexOf(line);
   if (lead >= 0 && lead != cursor.position) return expected;

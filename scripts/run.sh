@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Builds the Linux twin of the module and opens the try-out editor on a
-# scratch copy of the bundled sample, so that BackSpace outdent can be tried
-# at once. Options (e.g. --tab-size 4) go to the editor.
+# Builds the Linux twin of the module and the try-out editor, and opens it:
+# on FILE when one is given, else on a fresh copy of the bundled sample, so
+# that BackSpace outdent can be tried at once. Installs only what those two
+# need (a compiler, CMake, ncurses and SQLite); the tests' packages wait for
+# scripts/test.sh. Options (e.g. --tab-size 4) go to the editor.
+#
+#   run.sh [OPTIONS] [FILE]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,17 +14,22 @@ if [ ! -t 0 ] || [ ! -t 1 ]; then
   exit 1
 fi
 
-scripts/setup.sh
-cmake --preset native >/dev/null
-cmake --build --preset native
+scripts/setup.sh --try
+cmake --preset try >/dev/null
+cmake --build --preset try
 
-# A fresh copy each time; one that was changed is kept aside, not lost.
-scratch=${XDG_CACHE_HOME:-$HOME/.cache}/dentaro
-mkdir -p "$scratch"
-copy=$scratch/sample.c
-if [ -e "$copy" ] && ! cmp -s try/sample.c "$copy"; then
-  mv "$copy" "$copy.old"
-  echo "run: your changed copy is kept as $copy.old"
+# The last argument that is not an option (nor an option's value) is the file.
+arguments=("$@")
+has_file=false
+for ((i = 0; i < ${#arguments[@]}; i++)); do
+  case ${arguments[i]} in
+    --tab-size|--codepage) i=$((i + 1)) ;;
+    -*) ;;
+    *) has_file=true ;;
+  esac
+done
+if ! $has_file; then
+  scratch=${XDG_CACHE_HOME:-$HOME/.cache}/dentaro
+  arguments+=("$(scripts/fresh-sample.sh try/sample.c "$scratch")")
 fi
-cp try/sample.c "$copy"
-exec build/native/bin/dentaro-try "$@" "$copy"
+exec build/try/bin/dentaro-try "${arguments[@]}"

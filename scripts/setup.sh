@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs what building and testing need, from Debian's packages, and only
 # what is missing: safe to run again. Runs as root or through sudo.
+#
+#   setup.sh        everything the tests need
+#   setup.sh --try  only what the module and the try-out editor need
 set -euo pipefail
 
 packages=(
@@ -11,6 +14,9 @@ packages=(
   clang libclang-rt-dev
   libsqlite3-dev sqlite3 attr
 )
+if [ "${1:-}" = --try ]; then
+  packages=(cmake g++ make libncurses-dev libsqlite3-dev)
+fi
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -28,6 +34,8 @@ fi
 
 echo "setup: installing ${missing[*]}"
 # 32-bit Wine needs the i386 architecture.
-dpkg --print-foreign-architectures | grep -qx i386 || as_root dpkg --add-architecture i386
+if printf '%s\n' "${missing[@]}" | grep -q ':i386$'; then
+  dpkg --print-foreign-architectures | grep -qx i386 || as_root dpkg --add-architecture i386
+fi
 as_root apt-get update -q
 as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"

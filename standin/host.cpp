@@ -70,8 +70,8 @@ int Host::LineNumber(int stringNumber) const {
 // stays in place until a line is set; when scrambling, a copy of it, and
 // every copy handed out before is overwritten.
 const char* Host::HandOut(int lineNumber) {
-  const std::string& line = editor_.Line(lineNumber);
-  if (!scramble_) return line.c_str();
+  const std::string_view line = editor_.Line(lineNumber);
+  if (!scramble_) return line.data();
   for (auto& old : handedOut_) std::memset(old->data(), '#', old->size());
   handedOut_.push_back(std::make_unique<std::string>(line));
   return handedOut_.back()->c_str();
@@ -130,10 +130,10 @@ int Host::EditorControl(int command, void* param) {
         problems_.push_back("SETSTRING without a text");
         return 0;
       }
-      std::string text(set.StringText, set.StringLength);
+      const std::string_view text(set.StringText, set.StringLength);
       Log([&] {
         return "SETSTRING " + std::to_string(set.StringNumber) + " \"" +
-               Escape(text) + "\"";
+               Escape(std::string(text)) + "\"";
       });
       if (set.StringText[set.StringLength] != '\0')
         problems_.push_back("SETSTRING text without a NUL after it");
@@ -141,7 +141,7 @@ int Host::EditorControl(int command, void* param) {
         problems_.push_back("SETSTRING with an end of line");
       const int line = LineNumber(set.StringNumber);
       if (!Serves(command, line)) return 0;
-      editor_.SetLine(line, std::move(text));
+      editor_.SetLine(line, text);
       handedOut_.clear();
       return 1;
     }

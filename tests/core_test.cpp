@@ -175,7 +175,7 @@ class OneBufferLines {
  private:
   View Serve(int n) {
     if (n == withheldLine) return {nullptr, 0};
-    const std::string& line = editor_.Line(n == -1 ? editor_.CursorAt().line : n);
+    const std::string_view line = editor_.Line(n == -1 ? editor_.CursorAt().line : n);
     std::memset(buffer_, '#', sizeof buffer_);  // the previous line is gone
     std::memcpy(buffer_, line.data(), line.size());
     return {buffer_, static_cast<std::intptr_t>(line.size())};

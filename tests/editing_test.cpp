@@ -1,6 +1,7 @@
 // The stand-in editor's own editing keys, and its documents as file bytes.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,44 @@ const EditCase kEdits[] = {
      [](standin::Editor& e) { e.MoveToTextEnd(); }, {"a", "bcd"}, 1, 3},
     {"Ctrl+Home goes to the start", {"a", "bcd"}, 1, 7,
      [](standin::Editor& e) { e.MoveToTextStart(); }, {"a", "bcd"}, 0, 0},
+    // Word moves
+    {"Ctrl+Right from the line's start lands on the first non-blank byte",
+     {"\t  if (x)"}, 0, 0, [](standin::Editor& e) { e.MoveWordRight(); }, {"\t  if (x)"}, 0, 3},
+    {"Ctrl+Right goes over a word and the blanks after it", {"ab  cd"}, 0, 0,
+     [](standin::Editor& e) { e.MoveWordRight(); }, {"ab  cd"}, 0, 4},
+    {"Ctrl+Right stops where letters and punctuation meet", {"ab(cd)"}, 0, 0,
+     [](standin::Editor& e) { e.MoveWordRight(); e.MoveWordRight(); }, {"ab(cd)"}, 0, 3},
+    {"Ctrl+Right on a line of punctuation stops at its lead", {"    {"}, 0, 0,
+     [](standin::Editor& e) { e.MoveWordRight(); }, {"    {"}, 0, 4},
+    {"Ctrl+Right at the end goes to the next line's lead", {"ab", "  cd"}, 0, 2,
+     [](standin::Editor& e) { e.MoveWordRight(); }, {"ab", "  cd"}, 1, 2},
+    {"Ctrl+Right at the end of the text stays", {"ab"}, 0, 2,
+     [](standin::Editor& e) { e.MoveWordRight(); }, {"ab"}, 0, 2},
+    {"Ctrl+Left goes back to the start of the word", {"ab  cd"}, 0, 5,
+     [](standin::Editor& e) { e.MoveWordLeft(); }, {"ab  cd"}, 0, 4},
+    {"Ctrl+Left over blanks to the word before", {"ab  cd"}, 0, 4,
+     [](standin::Editor& e) { e.MoveWordLeft(); }, {"ab  cd"}, 0, 0},
+    {"Ctrl+Left beyond the end goes to the last word", {"ab cd"}, 0, 9,
+     [](standin::Editor& e) { e.MoveWordLeft(); }, {"ab cd"}, 0, 3},
+    {"Ctrl+Left at the start goes to the end of the line above", {"ab", "cd"}, 1, 0,
+     [](standin::Editor& e) { e.MoveWordLeft(); }, {"ab", "cd"}, 0, 2},
+    // Ctrl+Y
+    {"Ctrl+Y removes the line, the cursor keeps its column", {"a", "bcdef", "ghijk"}, 1, 3,
+     [](standin::Editor& e) { e.DeleteLine(); }, {"a", "ghijk"}, 1, 3},
+    {"Ctrl+Y on the last line goes to the line above", {"abc", "d"}, 1, 1,
+     [](standin::Editor& e) { e.DeleteLine(); }, {"abc"}, 0, 1},
+    {"Ctrl+Y on the only line empties it", {"abc"}, 0, 2,
+     [](standin::Editor& e) { e.DeleteLine(); }, {""}, 0, 2},
+    // Paste
+    {"a paste without a break goes in at the cursor", {"ab"}, 0, 1,
+     [](standin::Editor& e) { e.Paste("xy"); }, {"axyb"}, 0, 3},
+    {"a pasted block keeps its lines as they stand, without auto indent",
+     {"    f(", "z"}, 0, 6,
+     [](standin::Editor& e) { e.Paste("a,\n  b,\r\nc"); }, {"    f(a,", "  b,", "c", "z"}, 2, 1},
+    {"CR alone breaks a pasted line, as terminals send it", {"xy"}, 0, 1,
+     [](standin::Editor& e) { e.Paste("1\r2\r"); }, {"x1", "2", "y"}, 2, 0},
+    {"a paste beyond the end pads with spaces", {"a"}, 0, 3,
+     [](standin::Editor& e) { e.Paste("b"); }, {"a  b"}, 0, 4},
 };
 
 TEST(EditingTest, KeysChangeTheTextAndTheCursor) {
@@ -120,6 +159,181 @@ TEST(EditingTest, KeysChangeTheTextAndTheCursor) {
     // Only a change of the text counts as one.
     EXPECT_EQ(editor.Revision() != before, c.after != c.lines);
   }
+}
+
+// ---- The tab size ---------------------------------------------------------------
+
+struct TabSizeCase {
+  const char* name;
+  std::string line;
+  int position;
+  int tabSize, column;  // after the change
+};
+
+const TabSizeCase kTabSizes[] = {
+    {"a tab after the change", "\tx", 1, 4, 4},
+    {"two tabs", "\t\tx", 2, 2, 4},
+    {"a tab after text ends at the next stop", "ab\tx", 3, 3, 3},
+    {"spaces stay as they are", "    x", 4, 2, 4},
+    {"a tab size of one", "\t\tx", 2, 1, 2},
+};
+
+// The cursor keeps its byte; its column (which the plugin reads through the
+// host) follows the new size at once.
+TEST(EditingTest, ATabSizeChangeMovesColumnsNotBytes) {
+  for (const TabSizeCase& c : kTabSizes) {
+    SCOPED_TRACE(c.name);
+    standin::Editor editor({c.line}, 8);
+    editor.SetCursor(0, c.position);
+    editor.SetTabSize(c.tabSize);
+    EXPECT_EQ(editor.CursorAt().position, c.position);
+    EXPECT_EQ(editor.CursorColumn(), c.column);
+    EXPECT_EQ(editor.PositionOf(0, c.column), c.position);
+  }
+}
+
+// ---- Undo and redo --------------------------------------------------------------
+
+// Keys as the try-out editor gives them: each begins a step, typed bytes as
+// Typing. 'u' undoes, 'r' redoes, '<' and '>' move left and right, '^' and
+// 'v' up and down, 'E' is Enter, 'B' BackSpace, 'D' Del, 'Y' Ctrl+Y, 'P'
+// pastes "p1\np2", 'S' sets the cursor's line to "set" and the cursor to
+// column 1 (as the plugin does, both in one key); other bytes are typed.
+void Press(standin::Editor& editor, const std::string& keys) {
+  for (const char key : keys) {
+    const bool typing = std::string("urEBDYPS<>^v").find(key) == std::string::npos;
+    editor.BeginStep(typing ? standin::StepKind::Typing : standin::StepKind::Other);
+    switch (key) {
+      case 'u': editor.Undo(); break;
+      case 'r': editor.Redo(); break;
+      case '<': editor.MoveLeft(); break;
+      case '>': editor.MoveRight(); break;
+      case '^': editor.MoveUp(); break;
+      case 'v': editor.MoveDown(); break;
+      case 'E': editor.SplitLine(); break;
+      case 'B': editor.DeleteBackward(); break;
+      case 'D': editor.DeleteForward(); break;
+      case 'Y': editor.DeleteLine(); break;
+      case 'P': editor.Paste("p1\np2"); break;
+      case 'S':
+        editor.SetLine(editor.CursorAt().line, "set");
+        editor.SetCursorColumn(1);
+        break;
+      default: editor.InsertByte(key); break;
+    }
+  }
+}
+
+struct UndoCase {
+  const char* name;
+  std::string text;  // the document's bytes
+  int line, position;
+  std::string keys;
+  std::string after;  // the bytes after the keys
+  int newLine, newPosition;
+  bool modified;  // against the text before the keys
+};
+
+const UndoCase kUndos[] = {
+    {"a run of typing is one step", "ab", 0, 1, "xyzu", "ab", 0, 1, false},
+    {"typing, undone and redone", "ab", 0, 1, "xyzur", "axyzb", 0, 4, true},
+    {"a move ends a run of typing", "ab", 0, 1, "x<y>u", "axb", 0, 1, true},
+    {"a plugin's line set and cursor move are one step", "  ab", 0, 2, "Su", "  ab", 0, 2, false},
+    {"and are done again together", "  ab", 0, 2, "Sur", "set", 0, 1, true},
+    {"Enter is undone whole", "ab\r\ncd", 0, 1, "Eu", "ab\r\ncd", 0, 1, false},
+    {"a join is undone with the line end", "ab\r\ncd\n", 1, 0, "Bu", "ab\r\ncd\n", 1, 0, false},
+    {"Del joining the last line", "ab\ncd", 0, 2, "Du", "ab\ncd", 0, 2, false},
+    {"a paste is one step", "xy", 0, 1, "Pu", "xy", 0, 1, false},
+    {"a paste done again", "xy", 0, 1, "Pur", "xp1\np2y", 1, 2, true},
+    {"Ctrl+Y on the last line, undone", "a\r\nb", 1, 0, "Yu", "a\r\nb", 1, 0, false},
+    {"steps are undone newest first", "a", 0, 1, "bEcuu", "ab", 0, 2, true},
+    {"all the way back", "a", 0, 1, "bEcuuu", "a", 0, 1, false},
+    {"undo with nothing to undo does nothing", "a", 0, 0, "uu", "a", 0, 0, false},
+    {"redo after a new change has nothing to redo", "a", 0, 1, "bu<cr", "ca", 0, 1, true},
+    {"several redos in order", "a", 0, 1, "bEcuuurrr", "ab\nc", 1, 1, true},
+    {"back to the saved state by undo is unmodified", "ab", 0, 2, "xEyuuu", "ab", 0, 2, false},
+};
+
+TEST(EditingTest, UndoAndRedoTakeBackWholeKeys) {
+  for (const UndoCase& c : kUndos) {
+    SCOPED_TRACE(c.name);
+    standin::Editor editor;
+    editor.SetText(c.text);
+    editor.KeepHistory(1 << 20);
+    editor.SetCursor(c.line, c.position);
+    const std::uint64_t saved = editor.State();
+    Press(editor, c.keys);
+    EXPECT_EQ(standin::Escape(editor.Text()), standin::Escape(c.after));
+    EXPECT_EQ(editor.CursorAt().line, c.newLine);
+    EXPECT_EQ(editor.CursorAt().position, c.newPosition);
+    EXPECT_EQ(editor.State() != saved, c.modified);
+  }
+}
+
+// A state kept at a save is met again by undoing and redoing to it, and
+// never by a new change.
+TEST(EditingTest, TheSavedStateIsMetAgainOnlyWhereTheTextIsTheSame) {
+  standin::Editor editor;
+  editor.SetText("a");
+  editor.KeepHistory(1 << 20);
+  editor.SetCursor(0, 1);
+  Press(editor, "bc");
+  const std::uint64_t saved = editor.State();  // "abc", saved
+  Press(editor, "d");  // joins the run of typing, yet is a change
+  EXPECT_NE(editor.State(), saved);
+  Press(editor, "u");
+  EXPECT_NE(editor.State(), saved) << "the whole run is undone: \"a\"";
+  Press(editor, "r");
+  EXPECT_NE(editor.State(), saved) << "\"abcd\"";
+  Press(editor, "<Eu");
+  EXPECT_EQ(editor.Text(), "abcd");
+  EXPECT_NE(editor.State(), saved);
+}
+
+// Random keys, undo and redo among them: a state met again always holds the
+// text it held before, and undoing everything gives back the first text.
+TEST(EditingTest, AStateAlwaysNamesOneText) {
+  const std::string keys = "ab Eu\trBDY<>^vPSuuur";
+  for (unsigned seed = 1; seed <= 20; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    standin::Editor editor;
+    editor.SetText("  one\r\n\ttwo\n\n    three");
+    editor.KeepHistory(1 << 20);
+    const std::string first = editor.Text();
+    std::map<std::uint64_t, std::string> texts{{editor.State(), first}};
+    unsigned random = seed;
+    for (int i = 0; i < 400; ++i) {
+      random = random * 1103515245 + 12345;
+      Press(editor, std::string(1, keys[(random >> 16) % keys.size()]));
+      const auto [known, isNew] = texts.emplace(editor.State(), editor.Text());
+      ASSERT_EQ(known->second, editor.Text()) << "after key " << i;
+    }
+    while (editor.Undo()) {
+    }
+    EXPECT_EQ(editor.Text(), first);
+  }
+}
+
+TEST(EditingTest, TheHistoryStaysWithinItsLimitDroppingTheOldestSteps) {
+  standin::Editor editor({std::string(1000, 'x')});
+  editor.KeepHistory(10000);
+  for (int i = 0; i < 100; ++i) Press(editor, "E");  // each step holds ~2000 bytes
+  Press(editor, "v");
+  EXPECT_LE(editor.HistoryBytes(), 10000u);
+  EXPECT_GE(editor.UndoSteps(), 2u);
+  EXPECT_LT(editor.UndoSteps(), 10u);
+  const int kept = static_cast<int>(editor.UndoSteps());
+  while (editor.Undo()) {
+  }
+  EXPECT_EQ(editor.LineCount(), 101 - kept) << "only the kept steps are undone";
+
+  // Without a history nothing is recorded, and every change is a new state.
+  standin::Editor plain({"a"});
+  const std::uint64_t before = plain.State();
+  Press(plain, "bu");
+  EXPECT_EQ(plain.Lines(), (Lines{"ba"}));
+  EXPECT_EQ(plain.HistoryBytes(), 0u);
+  EXPECT_NE(plain.State(), before);
 }
 
 // ---- Documents as bytes -------------------------------------------------------

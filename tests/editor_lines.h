@@ -41,7 +41,7 @@ class EditorLines {
 
  private:
   View ViewOf(int lineNumber) const {
-    const std::string& line = editor_.Line(lineNumber);
+    const std::string_view line = editor_.Line(lineNumber);
     return {line.data(), static_cast<std::intptr_t>(line.size())};
   }
 

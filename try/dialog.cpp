@@ -134,8 +134,23 @@ class Dialog {
     return nullptr;
   }
 
+  // Where the dialog goes: as placed, or, when the screen is too small for
+  // it, moved so that its focused item still shows.
+  Box Placed() const {
+    Box box = Place(call_, terminal_);
+    if (focus_ < 0) return box;
+    const FarDialogItem& focused = items_[focus_];
+    const int y = box.y + focused.Y1, x = box.x + focused.X1;
+    const int height = terminal_.Height(), width = terminal_.Width();
+    if (y < 0) box.y -= y;
+    if (y >= height) box.y -= y - (height - 1);
+    if (x < 0) box.x -= x;
+    if (x >= width) box.x -= x - (width - 1);
+    return box;
+  }
+
   void Draw() {
-    const Box box = Place(call_, terminal_);
+    const Box box = Placed();
     terminal_.Fill(box.y, box.x, box.width, box.height, Look::Dialog);
     for (int i = 0; i < count_; ++i) {
       const FarDialogItem& item = items_[i];
@@ -391,7 +406,11 @@ void ShowHelp(Terminal& terminal, const std::string& helpFile,
     ShowNotice(terminal, "Help", {"The help file cannot be read:", helpFile});
     return;
   }
-  HelpWindow(terminal, *file).Run(topic);
+  ShowHelp(terminal, *file, topic);
+}
+
+void ShowHelp(Terminal& terminal, const standin::HelpFile& help, const std::string& topic) {
+  HelpWindow(terminal, help).Run(topic);
 }
 
 void RunMenu(Terminal& terminal, const std::string& title,

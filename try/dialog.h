@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "standin/host.h"
+#include "standin/language_file.h"
 #include "try/screen.h"
 
 namespace dentaro_try {
@@ -28,6 +29,8 @@ int RunDialog(Terminal& terminal, const standin::DialogCall& call,
 // back to the topic before, F1 goes to the contents.
 void ShowHelp(Terminal& terminal, const std::string& helpFile,
               const std::string& topic);
+// The same for help topics already read.
+void ShowHelp(Terminal& terminal, const standin::HelpFile& help, const std::string& topic);
 
 // A menu of `entries` titled `title`; Enter on an entry calls `choose` with
 // its index and the menu stays open, Esc closes it.

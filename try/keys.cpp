@@ -12,7 +12,7 @@ constexpr WORD kVkBack = 0x08, kVkTab = 0x09, kVkReturn = 0x0D, kVkEscape = 0x1B
                kVkSpace = 0x20, kVkPrior = 0x21, kVkNext = 0x22, kVkEnd = 0x23,
                kVkHome = 0x24, kVkLeft = 0x25, kVkUp = 0x26, kVkRight = 0x27,
                kVkDown = 0x28, kVkDelete = 0x2E, kVkF1 = 0x70;
-constexpr DWORD kLeftCtrl = 0x0008, kShift = 0x0010, kEnhanced = 0x0100;
+constexpr DWORD kLeftAlt = 0x0002, kLeftCtrl = 0x0008, kShift = 0x0010, kEnhanced = 0x0100;
 
 struct KeyCap {
   WORD virtualKey;
@@ -49,8 +49,29 @@ KeyCap CapOf(unsigned char byte) {
 }  // namespace
 
 bool IsConsoleKey(const Key& key) {
+  // A paste is text, not keys: it goes to the document as it stands.
   return key.name != KeyName::Resize && key.name != KeyName::Closed &&
-         key.name != KeyName::Ignored;
+         key.name != KeyName::Ignored && key.name != KeyName::Unknown &&
+         key.name != KeyName::Paste;
+}
+
+std::string KeyLabel(const Key& key) {
+  switch (key.name) {
+    case KeyName::Byte:
+      if (key.byte >= 1 && key.byte <= 26) return std::string("Ctrl+") + char('A' + key.byte - 1);
+      if (key.byte == 0) return "Ctrl+Space";
+      if (key.byte < 32) return "Ctrl+" + std::string(1, char('@' + key.byte));
+      return std::string(1, static_cast<char>(key.byte));
+    case KeyName::Function:
+      return std::string(key.shift ? "Shift+" : "") + (key.alt ? "Alt+" : "") + "F" +
+             std::to_string(key.number);
+    case KeyName::Unknown: return key.text;
+    case KeyName::Enter: return "Enter";
+    case KeyName::Tab: return "Tab";
+    case KeyName::ShiftTab: return "Shift+Tab";
+    case KeyName::Escape: return "Esc";
+    default: return "This key";
+  }
 }
 
 INPUT_RECORD ConsoleEvent(const Key& key, bool down) {
@@ -78,11 +99,17 @@ INPUT_RECORD ConsoleEvent(const Key& key, bool down) {
     case KeyName::PageDown: return event(0, kVkNext, kEnhanced);
     case KeyName::CtrlHome: return event(0, kVkHome, kEnhanced | kLeftCtrl);
     case KeyName::CtrlEnd: return event(0, kVkEnd, kEnhanced | kLeftCtrl);
+    case KeyName::CtrlLeft: return event(0, kVkLeft, kEnhanced | kLeftCtrl);
+    case KeyName::CtrlRight: return event(0, kVkRight, kEnhanced | kLeftCtrl);
+    case KeyName::Redo: return event('\x1a', 'Z', kLeftCtrl | kShift);
     case KeyName::Function:
-      return event(0, static_cast<WORD>(kVkF1 + key.number - 1));
+      return event(0, static_cast<WORD>(kVkF1 + key.number - 1),
+                   (key.shift ? kShift : 0) | (key.alt ? kLeftAlt : 0));
+    case KeyName::Paste:
     case KeyName::Resize:
     case KeyName::Closed:
     case KeyName::Ignored:
+    case KeyName::Unknown:
       break;
   }
   return event(0, 0);

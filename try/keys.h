@@ -2,6 +2,9 @@
 // events the host would build for them.
 #pragma once
 
+#include <string>
+#include <utility>
+
 #include "host/far.h"
 
 namespace dentaro_try {
@@ -10,20 +13,38 @@ enum class KeyName {
   Byte,  // a typed byte: `byte`; a control byte for Ctrl with a letter
   Enter, Tab, ShiftTab, BackSpace, Delete, Escape,
   Left, Right, Up, Down, Home, End, PageUp, PageDown, CtrlHome, CtrlEnd,
-  Function,  // F`number`
+  CtrlLeft, CtrlRight,
+  Redo,      // Ctrl+Shift+Z, where the terminal tells it from Ctrl+Z
+  Function,  // F`number`, with `shift` or `alt`
+  Paste,     // a bracketed paste: its bytes in `text`
   Resize,    // the terminal changed its size
   Closed,    // the terminal went away, or the program was told to stop
-  Ignored,   // a key that means nothing here
+  Ignored,   // nothing to act on (the end of a paste that never began)
+  Unknown,   // a key or sequence that means nothing here: named in `text`
 };
 
 struct Key {
+  Key(KeyName name = KeyName::Ignored, unsigned char byte = 0, int number = 0)
+      : name(name), byte(byte), number(number) {}
+  Key(KeyName name, std::string text) : name(name), text(std::move(text)) {}
+
   KeyName name;
   unsigned char byte = 0;  // for Byte
   int number = 0;          // for Function
+  bool shift = false;      // for Function
+  bool alt = false;        // for Function
+  std::string text;        // for Paste and Unknown
 
   bool Is(KeyName other) const { return name == other; }
-  bool IsFunction(int n) const { return name == KeyName::Function && number == n; }
+  // F`n` without Shift or Alt.
+  bool IsFunction(int n) const {
+    return name == KeyName::Function && number == n && !shift && !alt;
+  }
 };
+
+// The key's name as the help and the status line give it, e.g. "Shift+F7",
+// "Ctrl+K", "x".
+std::string KeyLabel(const Key& key);
 
 // Whether the host would deliver a key event for this key at all.
 bool IsConsoleKey(const Key& key);

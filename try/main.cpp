@@ -17,7 +17,9 @@
 #include "standin/document.h"
 #include "standin/editor.h"
 #include "standin/host.h"
+#include "standin/language_file.h"
 #include "standin/loaded_module.h"
+#include "try/codepage.h"
 #include "try/dialog.h"
 #include "try/screen.h"
 
@@ -27,44 +29,76 @@ namespace {
 // The plugins' key of this host; the module keeps its settings below it.
 constexpr const char* kRootKey = "Software\\Dentaro Try\\Plugins";
 constexpr const char* kSettingsKey = "Software\\Dentaro Try\\Plugins\\Dentaro";
+// About this much recorded text at most is kept for undo.
+constexpr std::size_t kHistoryBytes = 64 << 20;
+
+// The code page bytes 128 to 255 show in when none is named: Windows'
+// Western one, which FAR's 8-bit texts often are.
+constexpr const char* kDefaultCodePage = "cp1252";
 
 struct Options {
   int tabSize = 8;
+  CodePage codePage = *CodePage::Named(kDefaultCodePage);
   std::string file;
 };
 
 const char kUsage[] =
-    "usage: dentaro-try [--tab-size N] FILE\n"
+    "usage: dentaro-try [--tab-size N] [--codepage NAME] FILE\n"
     "  Opens FILE (made on the first save if missing) in a small editor that\n"
-    "  hosts the Dentaro module: BackSpace outdents. F2 saves, F9 opens the\n"
-    "  plugin's settings, F10 or Esc quits.\n";
+    "  hosts the Dentaro module: BackSpace outdents. F1 lists the keys, F2\n"
+    "  saves, F9 opens the plugin's settings, F10 or Esc quits.\n"
+    "  --tab-size N      columns a tab takes, 1 to 64 (8)\n"
+    "  --codepage NAME   the 8-bit code page bytes 128 to 255 show in, e.g.\n"
+    "                    cp1252 (the default), cp1251, cp866, latin1; the\n"
+    "                    bytes are saved as they are\n";
 
 // The options, or nothing after telling what is wrong with them.
 std::optional<Options> ParseOptions(int argc, char** argv) {
   Options options;
   std::vector<std::string> files;
+  // The value of option `name` at argument i: after '=' or the next argument.
+  auto valueOf = [&](const std::string& name, int& i) -> std::optional<std::string> {
+    const std::string argument = argv[i];
+    if (argument != name) return argument.substr(name.size() + 1);
+    if (i + 1 < argc) return std::string(argv[++i]);
+    return std::nullopt;
+  };
+  auto isOption = [](const std::string& argument, const std::string& name) {
+    return argument == name || argument.rfind(name + "=", 0) == 0;
+  };
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument == "--help" || argument == "-h") {
       std::fputs(kUsage, stdout);
       std::exit(0);
     }
-    if (argument == "--tab-size" || argument.rfind("--tab-size=", 0) == 0) {
-      std::string value;
-      if (argument == "--tab-size") {
-        if (i + 1 == argc) break;
-        value = argv[++i];
-      } else {
-        value = argument.substr(std::strlen("--tab-size="));
+    if (isOption(argument, "--tab-size")) {
+      const std::optional<std::string> value = valueOf("--tab-size", i);
+      if (!value) {
+        std::fprintf(stderr, "dentaro-try: --tab-size needs a number from 1 to 64\n%s", kUsage);
+        return std::nullopt;
       }
       char* end = nullptr;
-      const long size = std::strtol(value.c_str(), &end, 10);
-      if (value.empty() || *end != '\0' || size < 1 || size > 64) {
+      const long size = std::strtol(value->c_str(), &end, 10);
+      if (value->empty() || *end != '\0' || size < 1 || size > 64) {
         std::fprintf(stderr, "dentaro-try: the tab size must be a number from 1 to 64, not \"%s\"\n",
-                     value.c_str());
+                     value->c_str());
         return std::nullopt;
       }
       options.tabSize = static_cast<int>(size);
+    } else if (isOption(argument, "--codepage")) {
+      const std::optional<std::string> value = valueOf("--codepage", i);
+      if (!value) {
+        std::fprintf(stderr, "dentaro-try: --codepage needs a code page's name, e.g. cp1251\n%s", kUsage);
+        return std::nullopt;
+      }
+      std::optional<CodePage> page = CodePage::Named(*value);
+      if (!page) {
+        std::fprintf(stderr, "dentaro-try: \"%s\" is not an 8-bit code page known here "
+                     "(e.g. cp1252, cp1251, cp866, latin1)\n", value->c_str());
+        return std::nullopt;
+      }
+      options.codePage = *page;
     } else if (argument.size() > 1 && argument[0] == '-' && argument != "--") {
       std::fprintf(stderr, "dentaro-try: unknown option %s\n%s", argument.c_str(), kUsage);
       return std::nullopt;
@@ -83,6 +117,53 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
   options.file = files[0];
   return options;
 }
+
+// The byte a terminal sends for Ctrl with a letter.
+constexpr unsigned char Ctrl(char letter) { return letter - 'A' + 1; }
+
+// F1's topic: the editor's keys, in the help files' own markup, linked to
+// the plugin's topics, which are added after it.
+const char kEditorHelp[] = R"(.Language=English,English
+@Editor
+$ #dentaro-try#
+ Every key goes to the plugin first, as in FAR's editor; the editor acts
+on the keys it leaves. #BackSpace# on the first non-blank character of an
+indented line (or on a line of blanks) is the plugin's outdent:
+~how it works~@Contents@, ~its setting~@Settings@.
+
+ #Trying the plugin#
+   Ctrl+Z             undo: one BackSpace outdent is one step
+   Ctrl+R             redo (Ctrl+Shift+Z where the terminal sends it)
+   Ctrl+W             show tabs as arrows and spaces as dots
+   Ctrl+T             change the tab size (the status line shows it)
+   Home, Ctrl+Right   to the line's first non-blank character
+
+ #Moving#
+   Arrows, Home, End, PgUp, PgDn, Ctrl+Home, Ctrl+End
+   Ctrl+Left, Ctrl+Right   by words
+   Alt+F8 or Ctrl+G        go to a line
+
+ #Editing#
+   Enter keeps the indentation; Tab, Del, BackSpace; Ctrl+Y deletes the
+line. A paste from the terminal goes in as it stands, one undo step,
+without auto indent and without the plugin.
+
+ #Searching#
+   F7 searches for a text, Shift+F7 finds it again.
+
+ #Files and settings#
+   F2 saves, Shift+F2 saves under another name, Shift+F10 saves and quits,
+F10 or Esc quits (asking first when there are unsaved changes).
+   F9 opens the plugin's settings.
+
+ Bytes 128 to 255 show in the code page named by --codepage (the status
+line shows it; cp1252 by default), one byte a cell, and are saved as they
+are.
+
+ Columns: the status line counts them from 1, as FAR's does (Col 1 is the
+first column); the plugin's help counts them from 0, so its "column 4" is
+Col 5 in the status line.
+)";
 
 // The CopySpaces state as the module stored it: exactly the text "1" means
 // on, as the module reads it. Nothing when it cannot be read.
@@ -105,20 +186,20 @@ class Session {
  public:
   Session(const Options& options, standin::LoadedModule& module)
       : path_(options.file), module_(module), editor_({}, options.tabSize),
-        host_(editor_) {}
+        host_(editor_), codePage_(options.codePage) {}
 
   // Reads the file and brings the module into service; false after telling
   // why the editor cannot start.
   bool Open() {
-    const standin::DocumentRead read = standin::ReadDocument(path_);
+    standin::DocumentRead read = standin::ReadDocument(path_);
     if (read.status == standin::DocumentRead::Status::Failed) {
       std::fprintf(stderr, "dentaro-try: cannot open %s: %s\n", path_.c_str(),
                    read.error.c_str());
       return false;
     }
-    editor_.SetText(read.bytes);
-    savedBytes_ = read.bytes;
-    checkedRevision_ = editor_.Revision();
+    editor_.SetText(std::move(read.bytes));
+    editor_.KeepHistory(kHistoryBytes);
+    savedState_ = editor_.State();
     if (read.status == standin::DocumentRead::Status::Missing)
       message_ = "New file: it is made when you save it with F2.";
     stamp_ = read.stamp;
@@ -131,6 +212,8 @@ class Session {
     if (!host_.LoadMessages(folder + "/DentaroEng.lng"))
       message_ = "The plugin's texts (" + folder + "/DentaroEng.lng) cannot be read.";
 
+    // The call log is for tests; here it would only cost time and memory.
+    host_.SetCallLogging(false);
     const PluginStartupInfo info = host_.StartupInfo(kRootKey, module_.Path());
     module_.SetStartupInfo(&info);
     PluginInfo plugin;
@@ -160,17 +243,22 @@ class Session {
 
   // Edits until the user quits; the exit status.
   int Run() {
-    Terminal terminal;
+    Terminal terminal(codePage_);
     terminal_ = &terminal;
     const Terminal::Scope layer(terminal, [this] { Draw(); });
     if (!leftovers_.empty()) OfferToRemoveLeftovers();
     for (int failures = 0;;) {
       try {
-        terminal.Redraw();
+        // Keys already waiting (a burst of typing) are taken before drawing.
+        if (!terminal.InputPending()) terminal.Redraw();
         const Key key = terminal.ReadKey();
         if (key.Is(KeyName::Closed)) return Rescue();
         if (key.Is(KeyName::Resize) || key.Is(KeyName::Ignored)) continue;
         message_.clear();
+        // All that one key does, the module's changes included, is one step.
+        const bool typing = (key.Is(KeyName::Byte) && key.byte >= 32 && key.byte != 127) ||
+                            key.Is(KeyName::Tab);
+        editor_.BeginStep(typing ? standin::StepKind::Typing : standin::StepKind::Other);
         if (OfferToModule(key) && !Act(key)) return 0;
         if (closed_) return Rescue();
         failures = 0;
@@ -229,9 +317,7 @@ class Session {
   bool Act(const Key& key) {
     const int page = std::max(1, TextHeight() - 1);
     switch (key.name) {
-      case KeyName::Byte:
-        if (key.byte >= 32 && key.byte != 127) editor_.InsertByte(static_cast<char>(key.byte));
-        break;
+      case KeyName::Byte: ActOnByte(key.byte); break;
       case KeyName::Enter: editor_.SplitLine(); break;
       case KeyName::Tab: editor_.InsertByte('\t'); break;
       case KeyName::BackSpace: editor_.DeleteBackward(); break;
@@ -246,43 +332,199 @@ class Session {
       case KeyName::PageDown: MovePage(page); break;
       case KeyName::CtrlHome: editor_.MoveToTextStart(); break;
       case KeyName::CtrlEnd: editor_.MoveToTextEnd(); break;
+      case KeyName::CtrlLeft: editor_.MoveWordLeft(); break;
+      case KeyName::CtrlRight: editor_.MoveWordRight(); break;
+      case KeyName::Redo: Redo(); break;
+      case KeyName::Paste: editor_.Paste(key.text); break;
       case KeyName::Escape: ReleasePending(); return !MayQuit();
-      case KeyName::Function:
-        ReleasePending();
-        if (key.number == 1) ShowHelp(*terminal_, helpFile_, "Contents");
-        if (key.number == 2) Save();
-        if (key.number == 9) ConfigMenu();
-        if (key.number == 10) return !MayQuit();
-        break;
+      case KeyName::Function: ReleasePending(); return ActOnFunction(key);
       default:
+        Unknown(key);
         break;
     }
     ReleasePending();
     return true;
   }
 
-  // Page moves scroll the view along with the cursor.
+  // Printable bytes are typed; control bytes are Ctrl with a letter.
+  void ActOnByte(unsigned char byte) {
+    if (byte >= 32 && byte != 127) {
+      editor_.InsertByte(static_cast<char>(byte));
+      return;
+    }
+    switch (byte) {
+      case Ctrl('Z'):
+        if (!editor_.Undo()) message_ = "Nothing to undo.";
+        break;
+      case Ctrl('R'): Redo(); break;
+      case Ctrl('Y'): editor_.DeleteLine(); break;
+      case Ctrl('W'):
+        showBlanks_ = !showBlanks_;
+        message_ = showBlanks_ ? "Tabs show as arrows to the tab stop, spaces as dots; Ctrl+W hides them."
+                               : "Tabs and spaces show blank again.";
+        break;
+      case Ctrl('T'): AskTabSize(); break;
+      case Ctrl('G'): GoToLine(); break;
+      default: Unknown(Key(KeyName::Byte, byte)); break;
+    }
+  }
+
+  // F keys; false to quit.
+  bool ActOnFunction(const Key& key) {
+    if (key.IsFunction(1)) ShowEditorHelp();
+    else if (key.IsFunction(2)) Save();
+    else if (key.number == 2 && key.shift) SaveAs();
+    else if (key.IsFunction(7)) Search(true);
+    else if (key.number == 7 && key.shift) Search(false);
+    else if (key.number == 8 && key.alt) GoToLine();
+    else if (key.IsFunction(9)) ConfigMenu();
+    else if (key.IsFunction(10)) return !MayQuit();
+    else if (key.number == 10 && key.shift) return Modified() && !Save();  // saved: quit
+    else Unknown(key);
+    return true;
+  }
+
+  void Redo() {
+    if (!editor_.Redo()) message_ = "Nothing to redo.";
+  }
+
+  void Unknown(const Key& key) {
+    message_ = KeyLabel(key) + " does nothing here; F1 lists the keys.";
+  }
+
+  // Page moves scroll the view along with the cursor, and stop with the
+  // last line at the bottom of the screen.
   void MovePage(int lines) {
     const int before = editor_.CursorAt().line;
     lines < 0 ? editor_.MoveUp(-lines) : editor_.MoveDown(lines);
-    top_ += editor_.CursorAt().line - before;
+    top_ = std::clamp(top_ + editor_.CursorAt().line - before, 0, LastTop());
+  }
+  int LastTop() const { return std::max(0, editor_.LineCount() - TextHeight()); }
+
+  // ---- Questions on the status line ------------------------------------------
+
+  // Asks for a text on the status line: Enter gives it, Esc nothing.
+  std::optional<std::string> Ask(const std::string& question, std::string answer = "") {
+    for (;;) {
+      question_ = question + " " + answer;
+      terminal_->Redraw();
+      const Key key = terminal_->ReadKey();
+      switch (key.name) {
+        case KeyName::Closed:
+          closed_ = true;
+          question_.clear();
+          return std::nullopt;
+        case KeyName::Escape: question_.clear(); return std::nullopt;
+        case KeyName::Enter: question_.clear(); return answer;
+        case KeyName::BackSpace:
+          if (!answer.empty()) answer.pop_back();
+          break;
+        case KeyName::Paste: answer += key.text; break;
+        case KeyName::Byte:
+          if (key.byte >= 32 && key.byte != 127) answer += static_cast<char>(key.byte);
+          break;
+        default: break;
+      }
+    }
   }
 
-  bool Modified() {
-    if (editor_.Revision() != checkedRevision_) {
-      modified_ = editor_.Text() != savedBytes_;
-      checkedRevision_ = editor_.Revision();
+  // A whole number from `low` to `high`, asked for; nothing when cancelled
+  // or not such a number (the status line then says so).
+  std::optional<int> AskNumber(const std::string& question, int low, int high) {
+    const std::optional<std::string> answer = Ask(question);
+    if (!answer || answer->empty()) return std::nullopt;
+    char* end = nullptr;
+    const long number = std::strtol(answer->c_str(), &end, 10);
+    if (*end != '\0' || number < low || number > high) {
+      message_ = "\"" + *answer + "\" is not a number from " + std::to_string(low) + " to " +
+                 std::to_string(high) + ".";
+      return std::nullopt;
     }
-    return modified_;
+    return static_cast<int>(number);
   }
+
+  void AskTabSize() {
+    if (const std::optional<int> size = AskNumber("Tab size (1-64):", 1, 64)) {
+      editor_.SetTabSize(*size);
+      message_ = "Tab size " + std::to_string(*size) + ": columns, and the plugin, follow it.";
+    }
+  }
+
+  void GoToLine() {
+    const int count = editor_.LineCount();
+    const std::string question = "Go to line (1-" + std::to_string(count) + "):";
+    if (const std::optional<int> line = AskNumber(question, 1, count)) {
+      editor_.SetCursor(*line - 1, 0);
+      top_ = std::clamp(*line - 1 - TextHeight() / 2, 0, LastTop());
+    }
+  }
+
+  // F7 asks for a text and finds it after the cursor; Shift+F7 finds the
+  // same text again. The search goes on from the top after the last line.
+  void Search(bool ask) {
+    if (ask || searched_.empty()) {
+      const std::optional<std::string> text = Ask("Search for:", searched_);
+      if (!text || text->empty()) return;
+      searched_ = *text;
+    }
+    const standin::Cursor cursor = editor_.CursorAt();
+    const int count = editor_.LineCount();
+    for (int step = 0; step <= count; ++step) {
+      const int line = (cursor.line + step) % count;
+      const std::size_t from = step == 0 ? cursor.position + 1 : 0;
+      const std::string_view text = editor_.Line(line);
+      const std::size_t found = from > text.size() ? std::string_view::npos : text.find(searched_, from);
+      if (found == std::string_view::npos) continue;
+      editor_.SetCursor(line, static_cast<int>(found));
+      if (line < cursor.line || (line == cursor.line && step > 0)) message_ = "Found from the top.";
+      return;
+    }
+    message_ = "\"" + searched_ + "\" is not in the text.";
+  }
+
+  // Shift+F2: saves under the name asked for, which the document then has.
+  void SaveAs() {
+    const std::optional<std::string> name = Ask("Save as:", path_);
+    if (!name || name->empty()) return;
+    if (*name == path_) {
+      Save();
+      return;
+    }
+    // Another file: its own state on the disk is what a save must not
+    // overwrite unasked.
+    const standin::FileStamp there = standin::StampOf(*name);
+    if (there.exists && AskChoice(*name + " exists.  y = overwrite it, Esc = go back", "y") != 'y') {
+      message_ = "NOT saved: " + *name + " was left as it is.";
+      return;
+    }
+    const std::string oldPath = path_;
+    const standin::FileStamp oldStamp = stamp_;
+    path_ = *name;
+    stamp_ = there;
+    if (!Save()) {
+      path_ = oldPath;
+      stamp_ = oldStamp;
+    }
+  }
+
+  // F1: the editor's keys, linked to the plugin's own help topics.
+  void ShowEditorHelp() {
+    std::optional<standin::HelpFile> help = standin::ParseHelpFile(kEditorHelp);
+    if (const std::optional<standin::HelpFile> plugin = standin::ReadHelpFile(helpFile_))
+      help->topics.insert(help->topics.end(), plugin->topics.begin(), plugin->topics.end());
+    ShowHelp(*terminal_, *help, "Editor");
+  }
+
+  bool Modified() const { return editor_.State() != savedState_; }
 
   bool Save() {
     if (standin::ChangedOnDisk(path_, stamp_) &&
-        Ask(path_ + " was changed on the disk since it was opened or saved.  "
-            "y = overwrite it, Esc = go back", "y") != 'y') {
+        AskChoice(path_ + " was changed on the disk since it was opened or saved.  "
+                  "y = overwrite it, Esc = go back", "y") != 'y') {
       message_ = "NOT saved: the file on the disk was left as it is.";
       return false;
     }
+    const std::uint64_t state = editor_.State();
     const std::string bytes = editor_.Text();
     std::string error;
     standin::WriteOutcome outcome;
@@ -290,18 +532,17 @@ class Session {
       message_ = "NOT saved: " + error + ". The text is kept; F2 tries again.";
       return false;
     }
-    savedBytes_ = bytes;
-    checkedRevision_ = editor_.Revision();
-    modified_ = false;
+    savedState_ = state;
     stamp_ = outcome.stamp;
-    message_ = "Saved " + std::to_string(bytes.size()) + " bytes to " + path_ + ".";
+    message_ = "Saved " + std::to_string(bytes.size()) + (bytes.size() == 1 ? " byte" : " bytes") +
+               " to " + path_ + ".";
     if (!outcome.inPlace.empty()) message_ += " Written in place: " + outcome.inPlace + ".";
     return true;
   }
 
   // Asks on the status line until one of Answers (lower case) or Esc is
   // pressed: the answer, or 0 for Esc or a terminal that went away.
-  char Ask(const std::string& question, const std::string& answers) {
+  char AskChoice(const std::string& question, const std::string& answers) {
     for (;;) {
       question_ = question;
       terminal_->Redraw();
@@ -324,7 +565,7 @@ class Session {
                                  ? leftovers_[0]
                                  : std::to_string(leftovers_.size()) + " files such as " + leftovers_[0];
     const std::string notices = message_;
-    if (Ask("A save that was stopped midway left " + what +
+    if (AskChoice("A save that was stopped midway left " + what +
                 " behind.  y = remove, n or Esc = keep", "yn") != 'y') {
       message_ = notices;
       return;
@@ -337,29 +578,11 @@ class Session {
   // True when the editor may quit: nothing unsaved, or the user said so.
   bool MayQuit() {
     if (!Modified()) return true;
-    for (;;) {
-      question_ = "Save the changes before quitting?  y = save and quit, "
-                  "n = quit without saving, Esc = go back";
-      terminal_->Redraw();
-      const Key key = terminal_->ReadKey();
-      question_.clear();
-      if (key.Is(KeyName::Closed)) {
-        closed_ = true;
-        return false;
-      }
-      if (key.Is(KeyName::Escape)) return false;
-      if (!key.Is(KeyName::Byte)) continue;
-      switch (key.byte) {
-        case 'y': case 'Y':
-          if (Save()) return true;
-          return false;  // the message says why; the text stays
-        case 'n': case 'N':
-          return true;
-        case 'c': case 'C':
-          return false;
-        default:
-          break;
-      }
+    switch (AskChoice("Save the changes before quitting?  y = save and quit, "
+                      "n = quit without saving, Esc = go back", "ync")) {
+      case 'y': return Save();  // when not saved, the message says why; the text stays
+      case 'n': return true;
+      default: return false;
     }
   }
 
@@ -406,13 +629,15 @@ class Session {
     const int width = terminal.Width();
     const int height = TextHeight();
     if (width < 10 || height < 1) {
-      terminal.Put(0, 0, std::string("too small").substr(0, std::max(0, width)), Look::Message);
+      // A question stays readable, as its answer keys still act.
+      if (!Notice().empty()) DrawNotice(0, terminal.Height());
+      else terminal.Put(0, 0, std::string("too small").substr(0, std::max(0, width)), Look::Message);
       return;
     }
-    // The view follows the cursor.
+    // The view follows the cursor, and shows no room below the last line.
     const standin::Cursor& cursor = editor_.CursorAt();
     const int column = editor_.CursorColumn();
-    top_ = std::clamp(top_, 0, std::max(0, editor_.LineCount() - 1));
+    top_ = std::clamp(top_, 0, LastTop());
     if (cursor.line < top_) top_ = cursor.line;
     if (cursor.line >= top_ + height) top_ = cursor.line - height + 1;
     if (column < left_) left_ = column;
@@ -420,73 +645,99 @@ class Session {
 
     for (int row = 0; row < height && top_ + row < editor_.LineCount(); ++row)
       DrawLine(row, editor_.Line(top_ + row));
-    DrawStatus(height);
+    if (!Notice().empty()) DrawNotice(height, StatusRows());
+    else DrawStatus(height);
     if (question_.empty()) terminal.PlaceCursor(cursor.line - top_, column - left_);
   }
 
-  // A line with its tabs expanded, from the view's left column on.
-  void DrawLine(int row, const std::string& line) {
+  // A line with its tabs expanded, from the view's left column on; with the
+  // blanks shown, a tab is an arrow padded to the tab stop, a space a dot.
+  void DrawLine(int row, std::string_view line) {
     const int width = terminal_->Width();
     const int tabSize = editor_.TabSize();
     int column = 0;
     for (const char byte : line) {
       if (column >= left_ + width) break;
       const int cells = byte == '\t' ? tabSize - column % tabSize : 1;
-      for (int cell = 0; cell < cells; ++cell, ++column)
-        if (column >= left_)
-          terminal_->Put(row, column - left_, std::string(1, byte == '\t' ? ' ' : byte), Look::Text);
+      for (int cell = 0; cell < cells; ++cell, ++column) {
+        if (column < left_) continue;
+        const int x = column - left_;
+        if (showBlanks_ && byte == '\t' && cell == 0)
+          terminal_->PutSymbol(row, x, "\u2192", '>', Look::Blank);
+        else if (showBlanks_ && byte == ' ')
+          terminal_->PutSymbol(row, x, "\u00b7", '.', Look::Blank);
+        else
+          terminal_->Put(row, x, std::string(1, byte == '\t' ? ' ' : byte), Look::Text);
+      }
     }
   }
 
+  // The notice or question over `rows` rows from `row` on.
+  void DrawNotice(int row, int rows) {
+    Terminal& terminal = *terminal_;
+    const int width = terminal.Width();
+    const int room = std::max(1, width - 2);
+    terminal.Fill(row, 0, width, rows, Look::Message);
+    for (int i = 0; i < rows; ++i)
+      terminal.Put(row + i, 1, Notice().substr(std::min(Notice().size(), std::size_t(i) * room), room),
+                   Look::Message);
+    if (!question_.empty()) {
+      // The cursor waits for the answer after the question.
+      const int end = std::min(static_cast<int>(question_.size()), rows * room - 1);
+      terminal.PlaceCursor(row + end / room, 1 + end % room);
+    }
+  }
+
+  // The file's name and its modified mark on the left, the cursor and the
+  // settings on the right. Where room is short the keys go first, then the
+  // settings, then the name; the mark stays.
   void DrawStatus(int row) {
     Terminal& terminal = *terminal_;
     const int width = terminal.Width();
-    if (!Notice().empty()) {
-      const int rows = StatusRows();
-      const int room = std::max(1, width - 2);
-      terminal.Fill(row, 0, width, rows, Look::Message);
-      for (int i = 0; i < rows; ++i)
-        terminal.Put(row + i, 1, Notice().substr(i * room, room), Look::Message);
-      if (!question_.empty()) {
-        // The cursor waits for the answer after the question.
-        const int end = std::min(static_cast<int>(question_.size()), rows * room - 1);
-        terminal.PlaceCursor(row + end / room, 1 + end % room);
-      }
-      return;
-    }
     const standin::Cursor& cursor = editor_.CursorAt();
     const std::string copySpaces =
         copySpaces_ ? (*copySpaces_ ? "on" : "off") : "unknown";
+    const std::string mark = Modified() ? " *" : "";
     std::string right =
         "Ln " + std::to_string(cursor.line + 1) + "/" + std::to_string(editor_.LineCount()) +
-        "  Col " + std::to_string(editor_.CursorColumn() + 1) +
-        "  CopySpaces: " + copySpaces + " ";
-    // The keys are shown while they leave room for the file's name.
-    const std::string keys = " F2 save F9 settings F10 quit ";
-    if (width - static_cast<int>(right.size() + keys.size()) >= 20) right += keys;
-    std::string left = " " + path_ + (Modified() ? " *" : "");
-    const int room = width - static_cast<int>(right.size()) - 1;
+        "  Col " + std::to_string(editor_.CursorColumn() + 1);
+    const struct {
+      std::string text;
+      int nameRoom;  // the room it leaves the name at least
+    } extras[] = {{"  Tab " + std::to_string(editor_.TabSize()), 8},
+                  {"  CopySpaces: " + copySpaces, 8},
+                  {"  " + codePage_.Name(), 8},
+                  {"  F1 help  F2 save  F10 quit", 20}};
+    for (const auto& extra : extras) {
+      const int left = width - static_cast<int>(right.size() + extra.text.size()) - 2;
+      if (left - static_cast<int>(mark.size()) >= extra.nameRoom) right += extra.text;
+    }
+    right += " ";
+    right = right.substr(0, std::max(0, width - static_cast<int>(mark.size()) - 1));
+    std::string left = " " + path_;
+    const int room = width - static_cast<int>(right.size() + mark.size()) - 1;
     if (static_cast<int>(left.size()) > room)
       left = room > 4 ? " ..." + left.substr(left.size() - (room - 4)) : "";
+    left += mark;
     terminal.Fill(row, 0, width, 1, Look::Status);
     terminal.Put(row, 0, left, Look::Status);
-    terminal.Put(row, std::max(0, width - static_cast<int>(right.size())), right.substr(0, width),
-                 Look::Status);
+    terminal.Put(row, std::max(0, width - static_cast<int>(right.size())), right, Look::Status);
   }
 
   std::string path_;
   standin::LoadedModule& module_;
   standin::Editor editor_;
   standin::Host host_;
+  CodePage codePage_;
   Terminal* terminal_ = nullptr;
   std::string helpFile_;
   std::vector<std::string> configEntries_;
   std::optional<bool> copySpaces_;
-  std::string savedBytes_;
-  standin::FileStamp stamp_;  // the file as last read or saved
+  std::uint64_t savedState_ = 0;  // the text's state when it was read or saved
+  standin::FileStamp stamp_;      // the file as last read or saved
   std::vector<std::string> leftovers_;
-  unsigned checkedRevision_ = 0;
-  bool modified_ = false;
+  bool showBlanks_ = false;
+  std::string searched_;
   std::string message_;
   std::string question_;
   std::string farewell_;

@@ -1,12 +1,16 @@
 #include "try/screen.h"
 
+#define NCURSES_WIDECHAR 1
 #include <curses.h>
 #include <langinfo.h>
+#include <poll.h>
+#include <unistd.h>
 #include <term.h>
 
 #include <algorithm>
 #include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -64,6 +68,7 @@ attr_t Attribute(Look look) {
   switch (look) {
     case Look::Text: return A_NORMAL;
     case Look::Odd: return A_REVERSE;
+    case Look::Blank: return A_DIM;
     case Look::Status: return pick(kStatusPair, 0, A_REVERSE);
     case Look::Message: return pick(kMessagePair, 0, A_REVERSE | A_BOLD);
     case Look::Dialog: return pick(kDialogPair, 0, A_REVERSE);
@@ -76,21 +81,6 @@ attr_t Attribute(Look look) {
     case Look::HelpLinkChosen: return pick(kHelpLinkChosenPair, 0, A_NORMAL);
   }
   return A_NORMAL;
-}
-
-// The key code ncurses gives for a key the terminal description may name
-// (`capability`); otherwise the xterm sequence `fallback` is taught to it
-// under the code `spare`.
-int KeyCode(const char* capability, const char* fallback, int spare) {
-  const char* sequence = tigetstr(capability);
-  if (sequence != nullptr && sequence != reinterpret_cast<char*>(-1)) {
-    const int code = key_defined(sequence);
-    if (code > 0) return code;
-  }
-  const int existing = key_defined(fallback);
-  if (existing > 0) return existing;
-  define_key(fallback, spare);
-  return spare;
 }
 
 // Frame pieces, in the order of the tables below.
@@ -111,9 +101,56 @@ chtype LinePiece(int piece) {
   }
 }
 
+// Keys that terminals send as xterm does, whatever their description says.
+struct LearntKey {
+  std::string sequence;
+  int code;  // ncurses' own code, or 0 for `key`
+  Key key;
+};
+
+std::vector<LearntKey> LearntKeys() {
+  std::vector<LearntKey> keys = {
+      {"\033[A", KEY_UP, {}}, {"\033[B", KEY_DOWN, {}}, {"\033[C", KEY_RIGHT, {}},
+      {"\033[D", KEY_LEFT, {}}, {"\033OA", KEY_UP, {}}, {"\033OB", KEY_DOWN, {}},
+      {"\033OC", KEY_RIGHT, {}}, {"\033OD", KEY_LEFT, {}}, {"\033[H", KEY_HOME, {}},
+      {"\033[F", KEY_END, {}}, {"\033OH", KEY_HOME, {}}, {"\033OF", KEY_END, {}},
+      {"\033[1~", KEY_HOME, {}}, {"\033[4~", KEY_END, {}}, {"\033[3~", KEY_DC, {}},
+      {"\033[5~", KEY_PPAGE, {}}, {"\033[6~", KEY_NPAGE, {}},
+      {"\033[1;5H", 0, {KeyName::CtrlHome}}, {"\033[1;5F", 0, {KeyName::CtrlEnd}},
+      {"\033[1;5D", 0, {KeyName::CtrlLeft}}, {"\033[1;5C", 0, {KeyName::CtrlRight}},
+      {"\033Od", 0, {KeyName::CtrlLeft}}, {"\033Oc", 0, {KeyName::CtrlRight}},
+      {"\033[27;6;90~", 0, {KeyName::Redo}}, {"\033[90;6u", 0, {KeyName::Redo}},
+  };
+  // F1 to F12, alone, with Shift (2) and with Alt (3).
+  static const char* const kFirstFour = "PQRS";
+  static const int kNumbers[] = {15, 17, 18, 19, 20, 21, 23, 24};
+  for (int n = 1; n <= 12; ++n) {
+    for (int modifier : {1, 2, 3}) {
+      char text[16];
+      if (n <= 4 && modifier == 1) std::snprintf(text, 16, "\033O%c", kFirstFour[n - 1]);
+      else if (n <= 4) std::snprintf(text, 16, "\033[1;%d%c", modifier, kFirstFour[n - 1]);
+      else if (modifier == 1) std::snprintf(text, 16, "\033[%d~", kNumbers[n - 5]);
+      else std::snprintf(text, 16, "\033[%d;%d~", kNumbers[n - 5], modifier);
+      Key key{KeyName::Function, 0, n};
+      key.shift = modifier == 2;
+      key.alt = modifier == 3;
+      keys.push_back({text, modifier == 1 ? KEY_F(n) : 0, key});
+    }
+  }
+  return keys;
+}
+
 }  // namespace
 
-Terminal::Terminal() {
+int Terminal::Learn(const char* sequence, int code) {
+  const int known = key_defined(sequence);
+  if (known > 0) return known;
+  if (known < 0) return 0;  // it would hide a longer key's sequence
+  if (code == 0) code = spareCode_++;
+  return define_key(sequence, code) == OK ? code : 0;
+}
+
+Terminal::Terminal(const CodePage& page) : page_(page), spareCode_(KEY_MAX + 0x1001) {
   std::setlocale(LC_ALL, "");
   const char* codeset = nl_langinfo(CODESET);
   unicode_ = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
@@ -125,6 +162,16 @@ Terminal::Terminal() {
     throw std::runtime_error(std::string("cannot work with the terminal type \"") +
                              (name != nullptr ? name : "") + "\"");
   }
+  // A terminal that cannot place the cursor (TERM=dumb) cannot show the text.
+  const char* placing = tigetstr("cup");
+  if (placing == nullptr || placing == reinterpret_cast<char*>(-1)) {
+    endwin();
+    delscreen(static_cast<SCREEN*>(screen_));
+    const char* name = std::getenv("TERM");
+    throw std::runtime_error(std::string("the terminal type \"") + (name != nullptr ? name : "") +
+                             "\" cannot place the cursor; run dentaro-try in a terminal "
+                             "such as xterm (TERM=xterm-256color)");
+  }
   raw();
   noecho();
   nonl();
@@ -132,11 +179,20 @@ Terminal::Terminal() {
   meta(stdscr, TRUE);
   set_escdelay(25);
   DefineColours();
-  ctrlHome_ = KeyCode("kHOM5", "\033[1;5H", KEY_MAX + 0x1001);
-  ctrlEnd_ = KeyCode("kEND5", "\033[1;5F", KEY_MAX + 0x1002);
+  for (const LearntKey& learnt : LearntKeys()) {
+    const int code = Learn(learnt.sequence.c_str(), learnt.code);
+    if (code > 0 && learnt.code == 0) keys_.emplace(code, learnt.key);
+  }
+  pasteStart_ = Learn("\033[200~", 0);
+  pasteEnd_ = Learn("\033[201~", 0);
+  // Pastes come bracketed, so that they are told from typing.
+  std::fputs("\033[?2004h", stdout);
+  std::fflush(stdout);
 }
 
 Terminal::~Terminal() {
+  std::fputs("\033[?2004l", stdout);
+  std::fflush(stdout);
   endwin();
   delscreen(static_cast<SCREEN*>(screen_));
 }
@@ -147,15 +203,17 @@ int Terminal::Height() const { return LINES; }
 Key Terminal::ReadKey() {
   for (;;) {
     if (stopRequested) return {KeyName::Closed};
-    const int code = getch();
+    const int code = GetInput();
+    if (code == kNotInPage) return NotInPage();
     if (code == ERR) {
       // A read that fails over and over has no terminal behind it.
       if (stopRequested || ++failedReads_ >= 100) return {KeyName::Closed};
       continue;
     }
     failedReads_ = 0;
-    if (code == ctrlHome_) return {KeyName::CtrlHome};
-    if (code == ctrlEnd_) return {KeyName::CtrlEnd};
+    if (pasteStart_ > 0 && code == pasteStart_) return ReadPaste();
+    if (pasteEnd_ > 0 && code == pasteEnd_) return {KeyName::Ignored};
+    if (const auto learnt = keys_.find(code); learnt != keys_.end()) return learnt->second;
     switch (code) {
       case KEY_RESIZE: return {KeyName::Resize};
       case '\r': case '\n': case KEY_ENTER: return {KeyName::Enter};
@@ -171,26 +229,78 @@ Key Terminal::ReadKey() {
       case KEY_END: case KEY_SELECT: case KEY_C1: return {KeyName::End};
       case KEY_PPAGE: case KEY_A3: return {KeyName::PageUp};
       case KEY_NPAGE: case KEY_C3: return {KeyName::PageDown};
-      case 27: {
-        // Esc alone, or the start of a sequence this terminal description
-        // does not know (or Alt with a key), which is read and dropped.
-        nodelay(stdscr, TRUE);
-        const int next = getch();
-        if (next == '[' || next == 'O') {
-          for (int count = 0; count < 32; ++count) {
-            const int byte = getch();
-            if (byte == ERR || (byte >= 0x40 && byte <= 0x7E)) break;
-          }
-        }
-        nodelay(stdscr, FALSE);
-        return {next == ERR ? KeyName::Escape : KeyName::Ignored};
-      }
+      case 27: return AfterEscape();
       default: break;
     }
     if (code >= KEY_F(1) && code <= KEY_F(12)) return {KeyName::Function, 0, code - KEY_F0};
     if (code >= 0 && code <= 255) return {KeyName::Byte, static_cast<unsigned char>(code)};
-    return {KeyName::Ignored};
+    const char* name = keyname(code);
+    return {KeyName::Unknown, name != nullptr ? name : "This key"};
   }
+}
+
+bool Terminal::InputPending() const {
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  return ::poll(&input, 1, 0) > 0 && (input.revents & POLLIN) != 0;
+}
+
+int Terminal::GetInput() {
+  wint_t input = 0;
+  const int got = get_wch(&input);
+  if (got == ERR) return ERR;
+  if (got == KEY_CODE_YES || input < 128) return static_cast<int>(input);
+  const int byte = page_.ByteOf(static_cast<wchar_t>(input));
+  if (byte >= 0) return byte;
+  missing_ = static_cast<wchar_t>(input);
+  return kNotInPage;
+}
+
+Key Terminal::NotInPage() const {
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(missing_));
+  return {KeyName::Unknown, std::string("The character ") + code + ", not in " + page_.Name() + ","};
+}
+
+// After an Esc: Esc alone, Esc before a whole key, or a sequence ncurses did
+// not know (read to its final byte), or Alt with a byte.
+Key Terminal::AfterEscape() {
+  nodelay(stdscr, TRUE);
+  const int next = GetInput();
+  std::string sequence = "Esc";
+  if (next == '[' || next == 'O') {
+    sequence += static_cast<char>(next);
+    for (int count = 0; count < 32; ++count) {
+      const int byte = GetInput();
+      if (byte == ERR) break;
+      if (byte >= 0 && byte <= 255) sequence += static_cast<char>(byte);
+      if (byte >= 0x40 && byte <= 0x7E) break;
+    }
+  }
+  nodelay(stdscr, FALSE);
+  if (next == ERR || next == kNotInPage) return {KeyName::Escape};
+  if (next == 27 || next > 255) {
+    ungetch(next);
+    return {KeyName::Escape};
+  }
+  if (next == '[' || next == 'O') return {KeyName::Unknown, "The key " + sequence};
+  const Key with{KeyName::Byte, static_cast<unsigned char>(next)};
+  return {KeyName::Unknown, "Alt+" + KeyLabel(with)};
+}
+
+// The bytes up to the end of a bracketed paste. Should the end never come,
+// what came within half a second of the last byte is the paste.
+Key Terminal::ReadPaste() {
+  Key paste{KeyName::Paste};
+  timeout(500);
+  for (;;) {
+    const int code = GetInput();
+    if (code == ERR || code == pasteEnd_) break;
+    if (code == kNotInPage) paste.text += '?';  // the code page has no byte for it
+    else if (code >= 0 && code <= 255) paste.text += static_cast<char>(code);
+    else if (code == KEY_ENTER) paste.text += '\r';
+  }
+  timeout(-1);
+  return paste;
 }
 
 Terminal::Scope::Scope(Terminal& terminal, Layer layer) : terminal_(terminal) {
@@ -216,6 +326,13 @@ void Terminal::PutCell(int y, int x, unsigned char byte, Look look) {
   if (y < 0 || x < 0 || y >= LINES || x >= COLS) return;
   chtype shown = byte;
   attr_t attribute = Attribute(look);
+  if (byte >= 128 && page_.CharacterOf(byte) != 0) {
+    const wchar_t character[2] = {page_.CharacterOf(byte), 0};
+    cchar_t cell;
+    setcchar(&cell, character, attribute & ~A_COLOR, static_cast<short>(PAIR_NUMBER(attribute)), nullptr);
+    mvadd_wch(y, x, &cell);
+    return;
+  }
   if (byte < 32 || byte >= 127) {
     shown = byte < 32 ? '@' + byte : '?';
     attribute = Attribute(Look::Odd);
@@ -258,6 +375,18 @@ void Terminal::PutPiece(int y, int x, int piece, Look look) {
     attroff(attribute);
   } else {
     mvaddch(y, x, LinePiece(piece) | attribute);
+  }
+}
+
+void Terminal::PutSymbol(int y, int x, const char* symbol, char fallback, Look look) {
+  if (y < 0 || x < 0 || y >= LINES || x >= COLS) return;
+  const attr_t attribute = Attribute(look);
+  if (unicode_) {
+    attron(attribute);
+    mvaddstr(y, x, symbol);
+    attroff(attribute);
+  } else {
+    mvaddch(y, x, static_cast<unsigned char>(fallback) | attribute);
   }
 }
 

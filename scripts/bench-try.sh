@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# dentaro-try beside nano on one file of LINES lines (10^6 by default), both
+# driven the same way in one run: tmux runs each in a terminal and sends
+# the keys, and each phase is timed until the editor's cursor position shows
+# the phase done. Phases, KEYS keys each (1000 by default), at the top of
+# the file: typing, Enter at the start of the line, BackSpace joining the
+# lines back. The two editors take turns, ROUNDS times (2 by default).
+# Peak memory is each editor's VmHWM at the end, beside the file's size.
+# nano is installed from Debian's packages for this benchmark only.
+#
+#   bench-try.sh [LINES [KEYS [ROUNDS]]]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+lines=${1:-1000000}
+count=${2:-1000}
+rounds=${3:-2}
+
+scripts/setup.sh --try
+for package in nano tmux; do
+  command -v "$package" >/dev/null ||
+    { [ "$(id -u)" -eq 0 ] || sudo=sudo; ${sudo:-} env DEBIAN_FRONTEND=noninteractive \
+        apt-get install -y -q --no-install-recommends "$package" >/dev/null; }
+done
+cmake --preset try >/dev/null
+cmake --build --preset try >/dev/null
+program=$PWD/build/try/bin/dentaro-try
+
+work=$(mktemp -d /tmp/dentaro-bench-try-XXXXXX)
+socket=$work/tmux
+trap 'tmux -S "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+unset TMUX
+awk -v n="$lines" 'BEGIN { for (i = 0; i < n; i++) printf "    line %d of the text\n", i }' \
+  >"$work/original.txt"
+file_bytes=$(stat -c %s "$work/original.txt")
+total=$((lines + 1))  # the empty line after the last LF
+
+now() { date +%s.%N; }
+screen() { tmux -S "$socket" capture-pane -p -t bench; }
+# Waits (10 minutes at most) until the screen matches an extended regex.
+wait_for() {
+  for _ in $(seq 60000); do
+    screen | grep -qE -- "$1" && return 0
+    sleep 0.01
+  done
+  echo "bench-try: \"$1\" never showed" >&2
+  screen >&2
+  exit 1
+}
+# Sends `count` times the key $1, a hundred to a send-keys.
+send_many() {
+  local key=$1 batch=() i
+  for ((i = 0; i < 100; i++)); do batch+=("$key"); done
+  for ((i = 0; i < count / 100; i++)); do tmux -S "$socket" send-keys -t bench "${batch[@]}"; done
+}
+
+# The cursor position each editor shows, as a regex: position LINE COLUMN.
+position_dentaro() { echo "Ln $1/$2  Col $3 "; }
+position_nano() { echo "line +$1/$2 \([ 0-9]+%\), col +$3/"; }
+# What each shows once the file is read.
+ready_dentaro() { position_dentaro 1 "$total" 1; }
+ready_nano() { echo "Read [0-9]+ lines"; }
+
+# measure NAME COMMAND...: one round of the three phases; prints
+# "NAME typing enter join peak_kib" with the phases in seconds.
+measure() {
+  local name=$1
+  shift
+  cp "$work/original.txt" "$work/doc.txt"
+  tmux -S "$socket" kill-server 2>/dev/null || true
+  tmux -S "$socket" new-session -d -s bench -x 160 -y 50 \
+    "echo \$\$ >$work/pid; exec env TERM=screen LANG=C.UTF-8 DENTARO_REGISTRY=$work/registry $* $work/doc.txt"
+  local position=position_$name ready=ready_$name
+  wait_for "$($ready)"
+  local pid
+  pid=$(cat "$work/pid")
+
+  local start typed entered joined
+  start=$(now)
+  send_many x
+  wait_for "$($position 1 "$total" $((count + 1)))"
+  typed=$(now)
+  tmux -S "$socket" send-keys -t bench Home
+  wait_for "$($position 1 "$total" 1)"
+  local home
+  home=$(now)
+  send_many Enter
+  wait_for "$($position $((count + 1)) $((total + count)) 1)"
+  entered=$(now)
+  send_many BSpace
+  wait_for "$($position 1 "$total" 1)"
+  joined=$(now)
+  local peak
+  peak=$(awk '/^VmHWM/ { print $2 }' "/proc/$pid/status")
+  tmux -S "$socket" kill-server 2>/dev/null || true
+  awk -v name="$name" -v peak="$peak" -v a="$start" -v b="$typed" -v c="$home" -v d="$entered" \
+    -v e="$joined" 'BEGIN { print name, b - a, d - c, e - d, peak }'
+}
+
+results=$work/results
+for ((round = 1; round <= rounds; round++)); do
+  measure dentaro "$program" >>"$results"
+  measure nano nano --ignorercfiles --constantshow --nohelp >>"$results"
+done
+
+echo "$lines lines, $file_bytes bytes; $count keys a phase; $rounds rounds, the mean:"
+awk -v keys="$count" -v bytes="$file_bytes" '
+  { n[$1]++; t[$1] += $2; e[$1] += $3; j[$1] += $4; if ($5 > p[$1]) p[$1] = $5 }
+  END {
+    printf "%-8s %14s %14s %14s %18s\n", "editor", "typing us/key", "Enter us/key", "join us/key", "peak MiB (x file)"
+    for (name in n)
+      printf "%-8s %14.0f %14.0f %14.0f %10.1f (%.2f)\n", name, t[name] / n[name] / keys * 1e6,
+             e[name] / n[name] / keys * 1e6, j[name] / n[name] / keys * 1e6,
+             p[name] / 1024, p[name] * 1024 / bytes
+    if (n["nano"] && n["dentaro"])
+      printf "%-8s %14.2f %14.2f %14.2f\n", "ratio", t["dentaro"] / t["nano"], e["dentaro"] / e["nano"],
+             j["dentaro"] / j["nano"]
+  }' "$results"

@@ -1,0 +1,37 @@
+#include "try/codepage.h"
+
+#include <iconv.h>
+
+namespace dentaro_try {
+
+std::optional<CodePage> CodePage::Named(const std::string& name) {
+  const iconv_t convert = iconv_open("WCHAR_T", name.c_str());
+  if (convert == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  CodePage page;
+  page.name_ = name;
+  bool fits = true;
+  for (int byte = 0; byte < 256 && fits; ++byte) {
+    char in = static_cast<char>(byte);
+    wchar_t out[2] = {0, 0};
+    char* from = &in;
+    char* to = reinterpret_cast<char*>(out);
+    std::size_t inLeft = 1, outLeft = sizeof out;
+    iconv(convert, nullptr, nullptr, nullptr, nullptr);  // a fresh state each byte
+    const bool converted = iconv(convert, &from, &inLeft, &to, &outLeft) != static_cast<std::size_t>(-1) &&
+                           inLeft == 0 && outLeft == sizeof out - sizeof(wchar_t);
+    page.characters_[byte] = converted ? out[0] : 0;
+    if (byte < 128 && page.characters_[byte] != static_cast<wchar_t>(byte)) fits = false;
+  }
+  iconv_close(convert);
+  if (!fits) return std::nullopt;
+  return page;
+}
+
+int CodePage::ByteOf(wchar_t character) const {
+  if (character == 0) return 0;
+  for (int byte = 0; byte < 256; ++byte)
+    if (characters_[byte] == character) return byte;
+  return -1;
+}
+
+}  // namespace dentaro_try
