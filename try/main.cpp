@@ -161,8 +161,7 @@ line shows it; cp1252 by default), one byte a cell, and are saved as they
 are.
 
  Columns: the status line counts them from 1, as FAR's does (Col 1 is the
-first column); the plugin's help counts them from 0, so its "column 4" is
-Col 5 in the status line.
+first column).
 )";
 
 // The CopySpaces state as the module stored it: exactly the text "1" means
