@@ -155,16 +155,22 @@ std::string FlatName(const std::string& target) {
   return flat;
 }
 
-// The rescue files of the document whose file name is Name in Folder.
+// The rescue files of the document whose file name is Name in Folder, in
+// the order they were made: by their number, so that ".10" follows ".9".
 std::vector<std::string> RescuesIn(const std::string& folder, const std::string& name) {
   const std::string first = name + ".rescued";
-  return FindIn(folder, [&](const std::string& entry) {
+  std::vector<std::string> rescues = FindIn(folder, [&](const std::string& entry) {
     if (entry == first) return true;
     if (entry.compare(0, first.size() + 1, first + ".") != 0 || entry.size() == first.size() + 1)
       return false;
     return std::all_of(entry.begin() + static_cast<std::ptrdiff_t>(first.size() + 1), entry.end(),
                        [](char c) { return c >= '0' && c <= '9'; });
   });
+  // Numbers without leading zeros: the shorter is the smaller.
+  std::stable_sort(rescues.begin(), rescues.end(), [](const std::string& a, const std::string& b) {
+    return a.size() < b.size();
+  });
+  return rescues;
 }
 
 void MakeFolders(const std::string& folder) {

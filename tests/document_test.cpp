@@ -252,6 +252,14 @@ TEST_F(Document, RescuesAreNeverOverwrittenAndToldOfOnOpen) {
   EXPECT_TRUE(Mentions(read.notices, "2 rescues")) << testing::PrintToString(read.notices);
   EXPECT_TRUE(standin::ReadDocument(Path("other")).notices.empty());
 
+  // The latest is the one of the highest number, also past 9.
+  for (int number = 3; number <= 10; ++number)
+    ASSERT_TRUE(standin::WriteRescue(doc, "more", &second, &error)) << error;
+  EXPECT_EQ(second, Path("doc.rescued.10"));
+  const standin::DocumentRead many = standin::ReadDocument(doc);
+  EXPECT_TRUE(Mentions(many.notices, second + " (the latest of 10 rescues)"))
+      << testing::PrintToString(many.notices);
+
   // A folder nobody may make files in: the rescue goes to the state folder.
   const fs::path closed = Path("closed");
   fs::create_directory(closed);
