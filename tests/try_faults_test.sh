@@ -69,6 +69,11 @@ wait_for "Àé?z"
 keys é F2
 wait_for "Saved 6 bytes"
 cmp -s "$scratch/bytes.txt" <(printf '\xe9\xc0\xe9\x81z\n') || fail "the bytes were not saved as they are"
+# A pasted character the code page lacks goes in as '?', and the status line
+# says so.
+paste 'aЖb'
+wait_for "A pasted character not in cp1252 went in as ?."
+wait_for "éa?bÀé?z"
 
 # --tab-size without its number says what is missing.
 if "$program" --tab-size 2>"$scratch/usage"; then fail "--tab-size alone was accepted"; fi

@@ -34,6 +34,7 @@ struct Key {
   bool shift = false;      // for Function
   bool alt = false;        // for Function
   std::string text;        // for Paste and Unknown
+  int unmapped = 0;        // for Paste: characters the code page lacks, each put in as '?'
 
   bool Is(KeyName other) const { return name == other; }
   // F`n` without Shift or Alt.

@@ -334,7 +334,14 @@ class Session {
       case KeyName::CtrlLeft: editor_.MoveWordLeft(); break;
       case KeyName::CtrlRight: editor_.MoveWordRight(); break;
       case KeyName::Redo: Redo(); break;
-      case KeyName::Paste: editor_.Paste(key.text); break;
+      case KeyName::Paste:
+        editor_.Paste(key.text);
+        if (key.unmapped > 0) {
+          message_ = (key.unmapped == 1 ? std::string("A pasted character")
+                                        : std::to_string(key.unmapped) + " pasted characters") +
+                     " not in " + codePage_.Name() + " went in as ?.";
+        }
+        break;
       case KeyName::Escape: ReleasePending(); return !MayQuit();
       case KeyName::Function: ReleasePending(); return ActOnFunction(key);
       default:

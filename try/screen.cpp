@@ -295,7 +295,10 @@ Key Terminal::ReadPaste() {
   for (;;) {
     const int code = GetInput();
     if (code == ERR || code == pasteEnd_) break;
-    if (code == kNotInPage) paste.text += '?';  // the code page has no byte for it
+    if (code == kNotInPage) {
+      paste.text += '?';  // the code page has no byte for it
+      ++paste.unmapped;
+    }
     else if (code >= 0 && code <= 255) paste.text += static_cast<char>(code);
     else if (code == KEY_ENTER) paste.text += '\r';
   }
