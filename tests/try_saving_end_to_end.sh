@@ -40,8 +40,10 @@ wait_for "was changed on the disk"
 keys y
 wait_for "Written in place: it has other names (hard links)."
 [ "$(cat "$scratch/doc.link")" = xone ] || fail "the other name does not hold the saved text"
-keys F2
-wait_for "Saved 5 bytes"  # no question: the file is as saved
+# Changed once more (so that the message is a new one) and saved with no
+# question: the file is as the last save left it.
+keys z F2
+wait_for "Saved 6 bytes"
 keys F10
 
 open_file "$scratch/nodir/x.txt"
