@@ -22,7 +22,7 @@ printf 'abc\n' >"$scratch/narrow.txt"
 start 20 6 -- "$scratch/narrow.txt"
 wait_for "Ln 1/2"
 keys x
-wait_for "Ln 1/2"
+wait_for "Col 2"  # x is typed
 screen | tail -n 1 | grep -qF '*' || fail "the modified mark is gone at 20 columns"
 
 # In a 20x5 terminal the dialog keeps its focused item on the screen. (A
