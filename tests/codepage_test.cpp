@@ -16,6 +16,9 @@ const ByteCase kBytes[] = {
     {"cp1251", 0xc0, L'\u0410'}, {"cp1251", 0xff, L'\u044f'}, {"cp866", 0x80, L'\u0410'},
     {"cp866", 0xb0, L'\u2591'},  {"latin1", 0xa0, L'\u00a0'}, {"latin1", 0xff, L'\u00ff'},
     {"cp1252", 'A', L'A'},       {"cp866", '\t', L'\t'},
+    // Control characters beyond ASCII (latin1's 0x80 to 0x9F) would show as
+    // nothing, or act on the terminal: none, so that they show as odd bytes.
+    {"latin1", 0x85, 0},         {"latin1", 0x9b, 0},         {"latin1", 0x9f, 0},
 };
 
 TEST(CodePageTest, EachByteShowsAsItsCharacterAndBack) {

@@ -19,7 +19,10 @@ std::optional<CodePage> CodePage::Named(const std::string& name) {
     iconv(convert, nullptr, nullptr, nullptr, nullptr);  // a fresh state each byte
     const bool converted = iconv(convert, &from, &inLeft, &to, &outLeft) != static_cast<std::size_t>(-1) &&
                            inLeft == 0 && outLeft == sizeof out - sizeof(wchar_t);
-    page.characters_[byte] = converted ? out[0] : 0;
+    // A control character beyond ASCII (U+0080 to U+009F) shows as nothing
+    // or acts on the terminal: the byte is then one the page gives none.
+    const bool control = out[0] >= 0x80 && out[0] < 0xa0;
+    page.characters_[byte] = converted && !control ? out[0] : 0;
     if (byte < 128 && page.characters_[byte] != static_cast<wchar_t>(byte)) fits = false;
   }
   iconv_close(convert);

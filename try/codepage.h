@@ -17,7 +17,8 @@ class CodePage {
   static std::optional<CodePage> Named(const std::string& name);
 
   const std::string& Name() const { return name_; }
-  // The character of `byte`; 0 when the code page gives the byte none.
+  // The character of `byte`; 0 when the code page gives the byte none or
+  // only a control character.
   wchar_t CharacterOf(unsigned char byte) const { return characters_[byte]; }
   // The byte of `character`; -1 when the code page has none.
   int ByteOf(wchar_t character) const;
