@@ -2,8 +2,9 @@
 # Opening and saving in dentaro-try, in a real terminal under tmux: a
 # leftover of a stopped save is offered for removal and an earlier rescue is
 # told of; F2 after the file changed on the disk asks before overwriting; a
-# file with another name is saved in place and the status line says so; a
-# file in a missing folder says at open that it cannot be saved there.
+# file with another name is saved in place and the status line says so;
+# unsaved text is rescued when the terminal goes away; a file in a missing
+# folder says at open that it cannot be saved there.
 #
 #   try_saving_end_to_end.sh PATH/TO/dentaro-try
 set -euo pipefail
@@ -45,6 +46,20 @@ wait_for "Written in place: it has other names (hard links)."
 keys z F2
 wait_for "Saved 6 bytes"
 keys F10
+
+# The terminal goes away with unsaved text: the text is rescued to a new
+# file, the earlier rescue left as it was.
+open_file "$scratch/doc"
+wait_for "rescued to $scratch/doc.rescued"
+keys q
+wait_for "doc *"
+tmux -S "$socket" kill-server
+for _ in $(seq 100); do
+  [ -s "$scratch/doc.rescued.2" ] && break
+  sleep 0.1
+done
+[ "$(cat "$scratch/doc.rescued.2" 2>/dev/null)" = qxzone ] || fail "the unsaved text was not rescued"
+[ "$(cat "$scratch/doc.rescued")" = rescued ] || fail "the earlier rescue was overwritten"
 
 open_file "$scratch/nodir/x.txt"
 wait_for "The folder $scratch/nodir does not exist: F2 cannot save the file there."
