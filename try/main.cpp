@@ -1,7 +1,7 @@
 // dentaro-try: a small full-screen editor that hosts the Dentaro module the
 // way the host's editor does, so that its BackSpace can be tried on Linux.
 //
-//   dentaro-try [--tab-size N] FILE
+//   dentaro-try [--tab-size N] [--codepage NAME] FILE
 #include <unistd.h>
 
 #include <cctype>
