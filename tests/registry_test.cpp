@@ -603,6 +603,9 @@ TEST_F(Registry, APathThatIsNoRegularFileIsRefused) {
       {"link to /dev/zero",
        [](const fs::path& p) { return ::symlink("/dev/zero", p.c_str()) == 0; },
        fs::file_type::symlink},
+      {"link to nothing",
+       [](const fs::path& p) { return ::symlink("missing.db", p.c_str()) == 0; },
+       fs::file_type::symlink},
   };
   for (const Case& c : cases) {
     std::error_code ignored;
@@ -633,6 +636,7 @@ TEST_F(Registry, APathThatIsNoRegularFileIsRefused) {
     }, false, 10);
     EXPECT_EQ(outcome, 0) << c.what;
     EXPECT_EQ(fs::symlink_status(file_).type(), c.type) << c.what << " was replaced";
+    EXPECT_FALSE(fs::exists(file_.parent_path() / "missing.db")) << c.what;
   }
 }
 
