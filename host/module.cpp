@@ -1,6 +1,7 @@
 // The module's four entry points, the only functions the host calls, and
 // the module-wide state they own: the only data that outlives a call of the
 // host. Each entry point hands the subsystem it calls what it works on.
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -40,15 +41,24 @@ const char* GetMessageText(int messageNumber) {
   return HostInfo.GetMsg(HostInfo.ModuleNumber, messageNumber);
 }
 
+// Every pointer of the record starts at a multiple of the pointer size, so a
+// size taken down to such a multiple never keeps part of one.
+static_assert(offsetof(PluginStartupInfo, RootKey) % sizeof(void*) == 0 &&
+              offsetof(PluginStartupInfo, Dialog) % sizeof(void*) == 0 &&
+              offsetof(PluginStartupInfo, GetMsg) % sizeof(void*) == 0 &&
+              offsetof(PluginStartupInfo, EditorControl) % sizeof(void*) == 0);
+
 // Copies the host's record, but never more bytes than it says it has: an
 // older host's shorter record leaves the rest of HostInfo zero, so services
-// it does not offer are null. Read as bytes, since a short record need not
-// be aligned as the whole one is.
+// it does not offer are null. A size that ends inside a pointer leaves that
+// pointer null too. Read as bytes, since a short record need not be aligned
+// as the whole one is.
 void CopyStartupRecord(const void* record) {
   int size;
   std::memcpy(&size, record, sizeof size);  // StructSize
   if (size < 0) size = 0;
   if (size > static_cast<int>(sizeof HostInfo)) size = sizeof HostInfo;
+  size -= size % static_cast<int>(sizeof(void*));
   std::memset(&HostInfo, 0, sizeof HostInfo);
   std::memcpy(&HostInfo, record, size);
 }

@@ -144,6 +144,9 @@ struct ShortRecordCase {
 const ShortRecordCase kShortRecords[] = {
     {"only its size", sizeof(int), false, false},
     {"up to ModuleNumber", offsetof(PluginStartupInfo, RootKey), false, false},
+    // A size that ends inside a pointer: the part of it is never used.
+    {"into RootKey", offsetof(PluginStartupInfo, RootKey) + 2, false, false},
+    {"into Dialog", offsetof(PluginStartupInfo, Dialog) + 3, false, false},
     {"up to Dialog", offsetof(PluginStartupInfo, Message), true, false},
     {"up to GetMsg", offsetof(PluginStartupInfo, Control), true, true},
     {"all but EditorControl", offsetof(PluginStartupInfo, EditorControl), true, true},
