@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -151,6 +153,17 @@ std::string FlatName(const std::string& target) {
     if (c == '%') flat += "%25";
     else if (c == '/') flat += "%2F";
     else flat += c;
+  }
+  // A file name holds 255 bytes at most, ".rescued.NNNN" included. A longer
+  // one keeps its end after a hash of the whole, so that it still names this
+  // document alone.
+  constexpr std::size_t kRoom = 255 - sizeof ".rescued.9999" + 1;
+  if (flat.size() > kRoom) {
+    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    for (const char c : flat) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    char head[18];
+    std::snprintf(head, sizeof head, "%016llx~", static_cast<unsigned long long>(hash));
+    flat = head + flat.substr(flat.size() - (kRoom - (sizeof head - 1)));
   }
   return flat;
 }

@@ -87,7 +87,8 @@ bool ChangedOnDisk(const std::string& path, const FileStamp& known);
 // an earlier one: "FILE.rescued" beside it, else "FILE.rescued.2" and so
 // on; where the folder takes no new file, into $XDG_STATE_HOME/dentaro/
 // (else ~/.local/state/dentaro/) under the document's full path with '/'
-// written as "%2F" (and '%' as "%25"). `where` receives the rescue's path.
+// written as "%2F" (and '%' as "%25"; a name too long for a file name keeps
+// its end, after a hash of the whole). `where` receives the rescue's path.
 bool WriteRescue(const std::string& path, const std::string& bytes, std::string* where,
                  std::string* error);
 

@@ -299,6 +299,28 @@ TEST_F(Document, RescuesAreNeverOverwrittenAndToldOfOnOpen) {
   savedHome.empty() ? ::unsetenv("HOME") : ::setenv("HOME", savedHome.c_str(), 1);
 }
 
+// A document whose full path is too long for one file name still gets its
+// rescue in the state folder, and is told of it on open.
+TEST_F(Document, ARescueOfADeepPathFitsInOneFileName) {
+  const fs::path closed = Path("deep") / std::string(120, 'd') / std::string(120, 'e');
+  fs::create_directories(closed);
+  WriteFile(closed / "doc", "saved");
+  fs::permissions(closed, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_exec |
+                              fs::perms::others_exec | fs::perms::others_read);
+  fs::create_directory(Path("state"));
+  fs::permissions(Path("state"), fs::perms::all);
+  EXPECT_EQ(AsNobody([&] {
+              std::string where, why;
+              if (!standin::WriteRescue(closed / "doc", "rescued text", &where, &why)) return 1;
+              if (where.rfind(Path("state/dentaro/").string(), 0) != 0) return 2;
+              if (fs::path(where).filename().string().size() > 255) return 3;
+              if (ReadFile(where) != "rescued text") return 4;
+              const standin::DocumentRead reopened = standin::ReadDocument(closed / "doc");
+              return Mentions(reopened.notices, where) ? 0 : 5;
+            }),
+            0);
+}
+
 TEST_F(Document, LeftoversOfStoppedSavesAreReportedAndRemoved) {
   const fs::path doc = Path("doc");
   WriteFile(doc, "text");
