@@ -36,6 +36,7 @@ TEST(CodePageTest, EachByteShowsAsItsCharacterAndBack) {
 TEST(CodePageTest, OnlyKnownOneByteCodePagesWithAsciiAreTaken) {
   EXPECT_FALSE(dentaro_try::CodePage::Named("no-such-code-page"));
   EXPECT_FALSE(dentaro_try::CodePage::Named("UTF-16")) << "not one byte a character";
+  EXPECT_FALSE(dentaro_try::CodePage::Named("UTF-8")) << "bytes 128 to 255 are no characters alone";
   const std::optional<dentaro_try::CodePage> page = dentaro_try::CodePage::Named("cp1252");
   ASSERT_TRUE(page);
   EXPECT_EQ(page->ByteOf(L'\u0410'), -1) << "Cyrillic is not in cp1252";

@@ -26,7 +26,10 @@ std::optional<CodePage> CodePage::Named(const std::string& name) {
     if (byte < 128 && page.characters_[byte] != static_cast<wchar_t>(byte)) fits = false;
   }
   iconv_close(convert);
-  if (!fits) return std::nullopt;
+  // A page of more bytes a character (UTF-8) gives bytes 128 to 255 none.
+  bool eightBit = false;
+  for (int byte = 128; byte < 256; ++byte) eightBit = eightBit || page.characters_[byte] != 0;
+  if (!fits || !eightBit) return std::nullopt;
   return page;
 }
 
