@@ -40,15 +40,40 @@ class Descriptor {
   int fd_;
 };
 
-bool WriteAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+bool WriteBytes(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
       return false;
     }
-    done += static_cast<std::size_t>(written);
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+// Writes the text's pieces gathered into chunks of 64 KiB, so a text of
+// many short lines takes few system calls. False if the written bytes are
+// not the text's stated size, or a write fails (errno then says why).
+bool WriteAll(int fd, const TextPieces& text) {
+  constexpr std::size_t kChunk = 64 * 1024;
+  std::string chunk;
+  chunk.reserve(kChunk);
+  std::size_t total = 0;
+  const bool written = text.Each([&](std::string_view piece) {
+    total += piece.size();
+    if (chunk.size() + piece.size() > kChunk) {
+      if (!WriteBytes(fd, chunk)) return false;
+      chunk.clear();
+      if (piece.size() >= kChunk) return WriteBytes(fd, piece);
+    }
+    chunk.append(piece);
+    return true;
+  });
+  if (!written || !WriteBytes(fd, chunk)) return false;
+  if (total != text.Size()) {
+    errno = EIO;
+    return false;
   }
   return true;
 }
@@ -196,7 +221,7 @@ void MakeFolders(const std::string& folder) {
 
 // Makes a new file Folder/Name.rescued (or .rescued.N) with Bytes; false if
 // the folder takes none.
-bool WriteNewRescue(const std::string& folder, const std::string& name, const std::string& bytes,
+bool WriteNewRescue(const std::string& folder, const std::string& name, const TextPieces& bytes,
                     std::string* where, std::string* error) {
   for (int number = 1; number < 10000; ++number) {
     const std::string path =
@@ -235,7 +260,7 @@ std::string WhyInPlace(const std::string& target, const struct stat& old, bool d
 }
 
 // Writes Bytes into the file at Target itself.
-bool WriteInPlace(const std::string& target, const std::string& bytes, mode_t mode,
+bool WriteInPlace(const std::string& target, const TextPieces& bytes, mode_t mode,
                   std::string* error) {
   Descriptor file(::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, mode));
   if (file.Get() < 0) {
@@ -248,15 +273,15 @@ bool WriteInPlace(const std::string& target, const std::string& bytes, mode_t mo
     *error = target + ": " + Reason();
     return false;
   }
-  if (static_cast<off_t>(bytes.size()) > about.st_size) {
-    const int taken = ::posix_fallocate(file.Get(), 0, static_cast<off_t>(bytes.size()));
+  if (static_cast<off_t>(bytes.Size()) > about.st_size) {
+    const int taken = ::posix_fallocate(file.Get(), 0, static_cast<off_t>(bytes.Size()));
     if (taken != 0 && taken != EOPNOTSUPP && taken != EINVAL) {
       *error = target + ": " + std::strerror(taken) + " (nothing was changed)";
       return false;
     }
   }
   const bool written = WriteAll(file.Get(), bytes) &&
-                       ::ftruncate(file.Get(), static_cast<off_t>(bytes.size())) == 0 &&
+                       ::ftruncate(file.Get(), static_cast<off_t>(bytes.Size())) == 0 &&
                        ::fsync(file.Get()) == 0;
   if (!written) {
     *error = target + ": " + Reason() + " while writing it in place; the file may be damaged";
@@ -362,7 +387,7 @@ DocumentRead ReadDocument(const std::string& path, std::uint64_t longestLine) {
   return read;
 }
 
-bool WriteDocument(const std::string& path, const std::string& bytes, std::string* error,
+bool WriteDocument(const std::string& path, const TextPieces& bytes, std::string* error,
                    WriteOutcome* outcome) {
   WriteOutcome unused;
   if (outcome == nullptr) outcome = &unused;
@@ -433,7 +458,7 @@ bool ChangedOnDisk(const std::string& path, const FileStamp& known) {
   return !(StampOf(path) == known);
 }
 
-bool WriteRescue(const std::string& path, const std::string& bytes, std::string* where,
+bool WriteRescue(const std::string& path, const TextPieces& bytes, std::string* where,
                  std::string* error) {
   const std::string target = WriteTarget(path);
   std::string besideError;

@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace standin {
@@ -56,6 +58,31 @@ struct DocumentRead {
 // before it is held in memory; the parameter is there for tests.
 DocumentRead ReadDocument(const std::string& path, std::uint64_t longestLine = kLongestLine);
 
+// A text to be written, handed over as pieces in their order, so that a
+// large document need never be built whole in memory to be saved.
+class TextPieces {
+ public:
+  // Takes each piece; false stops the writing.
+  using Sink = std::function<bool(std::string_view)>;
+
+  // The text is `bytes` in one piece; they must outlive this object.
+  TextPieces(const std::string& bytes) : TextPieces(std::string_view(bytes)) {}
+  TextPieces(const char* bytes) : TextPieces(std::string_view(bytes)) {}
+  explicit TextPieces(std::string_view bytes)
+      : size_(bytes.size()), each_([bytes](const Sink& sink) { return sink(bytes); }) {}
+  // `size` bytes in all, which `each` hands to its sink in order; it returns
+  // false as soon as the sink does.
+  TextPieces(std::size_t size, std::function<bool(const Sink&)> each)
+      : size_(size), each_(std::move(each)) {}
+
+  std::size_t Size() const { return size_; }
+  bool Each(const Sink& sink) const { return each_(sink); }
+
+ private:
+  std::size_t size_;
+  std::function<bool(const Sink&)> each_;
+};
+
 // How a write went, beyond success.
 struct WriteOutcome {
   // Why the file was written in place rather than replaced; empty when it
@@ -77,7 +104,7 @@ struct WriteOutcome {
 // `outcome->inPlace` says why. False, with `error` saying why (naming the
 // file or folder at fault), when the file cannot be written; no temporary
 // file is left.
-bool WriteDocument(const std::string& path, const std::string& bytes, std::string* error,
+bool WriteDocument(const std::string& path, const TextPieces& bytes, std::string* error,
                    WriteOutcome* outcome = nullptr);
 
 // Whether the file at `path` is no longer what `known` says it was.
@@ -89,7 +116,7 @@ bool ChangedOnDisk(const std::string& path, const FileStamp& known);
 // (else ~/.local/state/dentaro/) under the document's full path with '/'
 // written as "%2F" (and '%' as "%25"; a name too long for a file name keeps
 // its end, after a hash of the whole). `where` receives the rescue's path.
-bool WriteRescue(const std::string& path, const std::string& bytes, std::string* where,
+bool WriteRescue(const std::string& path, const TextPieces& bytes, std::string* where,
                  std::string* error);
 
 // Removes the leftover temporary files ReadDocument reported; false, with

@@ -144,16 +144,28 @@ void Editor::SetText(std::string bytes) {
   Changed();
 }
 
-std::string Editor::Text() const {
+std::size_t Editor::TextSize() const {
   std::size_t size = 0;
   for (int line = 0; line < LineCount(); ++line)
     size += lines_[line].size + (line + 1 < LineCount() ? 1 + lines_[line].crLf : 0);
-  std::string bytes;
-  bytes.reserve(size);
+  return size;
+}
+
+bool Editor::EachTextPiece(const std::function<bool(std::string_view)>& sink) const {
   for (int line = 0; line < LineCount(); ++line) {
-    bytes += Line(line);
-    if (line + 1 < LineCount()) bytes += lines_[line].crLf ? "\r\n" : "\n";
+    if (!sink(Line(line))) return false;
+    if (line + 1 < LineCount() && !sink(lines_[line].crLf ? "\r\n" : "\n")) return false;
   }
+  return true;
+}
+
+std::string Editor::Text() const {
+  std::string bytes;
+  bytes.reserve(TextSize());
+  EachTextPiece([&bytes](std::string_view piece) {
+    bytes += piece;
+    return true;
+  });
   return bytes;
 }
 

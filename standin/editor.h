@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -51,6 +52,11 @@ class Editor {
   // The text as a file's bytes: each line but the last followed by its end.
   // Gives back exactly what SetText was handed while nothing was changed.
   std::string Text() const;
+  // The same bytes without building them whole: their count, and each line
+  // and line end handed to `sink` in order until it returns false (the
+  // result then false).
+  std::size_t TextSize() const;
+  bool EachTextPiece(const std::function<bool(std::string_view)>& sink) const;
 
   // Grows with every change of the text (not of the cursor), so that a
   // viewer can tell cheaply whether to look at the text again.

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "standin/document.h"
+#include "standin/editor.h"
 
 namespace {
 
@@ -157,6 +158,47 @@ TEST_F(Document, SavesInPlaceWhereReplacingWouldChangeTheFile) {
     for (const std::string& name : Names(folder_))
       EXPECT_EQ(name.find(".saving-"), std::string::npos) << name;
   }
+}
+
+// An editor's text goes to the file piece by piece, never built whole: what
+// arrives is byte for byte the text, across many write chunks, whether the
+// file is replaced or written in place. A source that hands over fewer bytes
+// than it said fails the save, and a replaced file is then left as it was.
+TEST_F(Document, AnEditorsTextIsWrittenPieceByPieceExactly) {
+  std::string original;
+  for (int line = 0; line < 20000; ++line)
+    original += "\tline " + std::to_string(line) + (line % 3 == 0 ? "\r\n" : "\n");
+  original += "no final end";
+  standin::Editor editor;
+  editor.SetText(original);
+  editor.SetLine(7, "    changed");
+  const auto pieces = [&editor] {
+    return standin::TextPieces(editor.TextSize(), [&editor](const standin::TextPieces::Sink& sink) {
+      return editor.EachTextPiece(sink);
+    });
+  };
+  ASSERT_GT(pieces().Size(), 200u * 1024);
+
+  const fs::path doc = Path("doc");
+  WriteFile(doc, "old\n");
+  std::string error;
+  ASSERT_TRUE(standin::WriteDocument(doc, pieces(), &error)) << error;
+  EXPECT_EQ(ReadFile(doc), editor.Text());
+
+  fs::create_hard_link(doc, Path("other name"));  // so the next save is in place
+  editor.SetLine(8, "again");
+  standin::WriteOutcome outcome;
+  ASSERT_TRUE(standin::WriteDocument(doc, pieces(), &error, &outcome)) << error;
+  EXPECT_FALSE(outcome.inPlace.empty());
+  EXPECT_EQ(ReadFile(doc), editor.Text());
+
+  fs::remove(Path("other name"));
+  const std::string before = ReadFile(doc);
+  const standin::TextPieces short_of_its_size(
+      pieces().Size(), [](const standin::TextPieces::Sink& sink) { return sink("only this"); });
+  EXPECT_FALSE(standin::WriteDocument(doc, short_of_its_size, &error));
+  EXPECT_EQ(ReadFile(doc), before);
+  EXPECT_EQ(Names(folder_), (std::vector<std::string>{"doc"})) << "a temporary file was left";
 }
 
 TEST_F(Document, ALinkToNothingGetsItsTargetMade) {

@@ -523,6 +523,13 @@ class Session {
 
   bool Modified() const { return editor_.State() != savedState_; }
 
+  // The text as it is written to a file, read from the editor piece by
+  // piece: a save never holds a second copy of a large document.
+  standin::TextPieces EditorText() const {
+    return {editor_.TextSize(),
+            [this](const standin::TextPieces::Sink& sink) { return editor_.EachTextPiece(sink); }};
+  }
+
   bool Save() {
     if (standin::ChangedOnDisk(path_, stamp_) &&
         AskChoice(path_ + " was changed on the disk since it was opened or saved.  "
@@ -531,7 +538,7 @@ class Session {
       return false;
     }
     const std::uint64_t state = editor_.State();
-    const std::string bytes = editor_.Text();
+    const standin::TextPieces bytes = EditorText();
     std::string error;
     standin::WriteOutcome outcome;
     if (!standin::WriteDocument(path_, bytes, &error, &outcome)) {
@@ -540,7 +547,7 @@ class Session {
     }
     savedState_ = state;
     stamp_ = outcome.stamp;
-    message_ = "Saved " + std::to_string(bytes.size()) + (bytes.size() == 1 ? " byte" : " bytes") +
+    message_ = "Saved " + std::to_string(bytes.Size()) + (bytes.Size() == 1 ? " byte" : " bytes") +
                " to " + path_ + ".";
     if (!outcome.inPlace.empty()) message_ += " Written in place: " + outcome.inPlace + ".";
     return true;
@@ -609,7 +616,7 @@ class Session {
     if (!Modified()) return 0;
     std::string rescue;
     std::string error;
-    if (standin::WriteRescue(path_, editor_.Text(), &rescue, &error)) {
+    if (standin::WriteRescue(path_, EditorText(), &rescue, &error)) {
       farewell_ = "dentaro-try: stopped early; the unsaved text is in " + rescue;
     } else {
       farewell_ = "dentaro-try: stopped early, and the unsaved text could not be "
