@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "bench/harness.h"
-#include "standin/editor.h"
-#include "standin/host.h"
-#include "standin/loaded_module.h"
+#include "standin/editor/editor.h"
+#include "standin/far170/host.h"
+#include "standin/far170/loaded_module.h"
 
 namespace {
 

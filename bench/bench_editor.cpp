@@ -14,7 +14,7 @@
 #include <functional>
 #include <string>
 
-#include "standin/editor.h"
+#include "standin/editor/editor.h"
 
 namespace {
 

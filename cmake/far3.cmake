@@ -1,6 +1,6 @@
-# The interface-3 module, and with BUILD_TESTING its stand-in host, tests and
-# benchmark, for either Windows build: the module lands in far3/ (the plugin
-# folder as the host's Plugins folder holds it) and is packed as
+# The interface-3 module for either Windows build: it lands in far3/ (the
+# plugin folder as the host's Plugins folder holds it), beside its text files
+# and, with BUILD_TESTING, its tests and benchmark; the package is
 # dentaro-<version>-far3-<arch>.zip.
 set(DENTARO3_FOLDER ${CMAKE_BINARY_DIR}/far3)
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
@@ -10,9 +10,4 @@ else()
 endif()
 set(DENTARO3_ZIP
     ${CMAKE_BINARY_DIR}/dentaro-${PROJECT_VERSION}-far3-${DENTARO3_ARCH}.zip)
-add_subdirectory(${CMAKE_SOURCE_DIR}/host3 ${CMAKE_BINARY_DIR}/host3)
-if(BUILD_TESTING)
-  add_subdirectory(${CMAKE_SOURCE_DIR}/standin3 ${CMAKE_BINARY_DIR}/standin3)
-  add_subdirectory(${CMAKE_SOURCE_DIR}/tests/far3 ${CMAKE_BINARY_DIR}/tests/far3)
-  add_subdirectory(${CMAKE_SOURCE_DIR}/bench/far3 ${CMAKE_BINARY_DIR}/bench/far3)
-endif()
+add_subdirectory(${CMAKE_SOURCE_DIR}/far3 ${CMAKE_BINARY_DIR}/far3-module)

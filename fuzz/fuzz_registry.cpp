@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "standin-registry/registry.h"
+#include "abi/registry.h"
 
 namespace {
 

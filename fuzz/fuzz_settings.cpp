@@ -22,10 +22,10 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "standin-registry/registry.h"
-#include "standin/editor.h"
-#include "standin/host.h"
-#include "standin/loaded_module.h"
+#include "abi/registry.h"
+#include "standin/editor/editor.h"
+#include "standin/far170/host.h"
+#include "standin/far170/loaded_module.h"
 
 namespace {
 

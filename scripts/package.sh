@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Builds the plugin for Windows and packs it: a zip of the plugin's folder
-# for each host generation and architecture.
+# for each host generation and architecture, each from its preset's
+# `package` target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
-cmake --preset win32 >/dev/null
-cmake --build --preset win32 --target package
-cmake --preset win64 >/dev/null
-cmake --build --preset win64 --target package-far3
+for preset in win32 win64; do
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" --target package
+done
 for zip in "$PWD"/build/win32/dentaro-*-win32.zip "$PWD"/build/win32/dentaro-*-far3-x86.zip \
            "$PWD"/build/win64/dentaro-*-far3-x64.zip; do
   echo "package: $zip"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "outdent/core.h"
-#include "standin/editor.h"
+#include "core/outdent.h"
+#include "standin/editor/editor.h"
 #include "tests/editor_lines.h"
 #include "tests/outdent_cases.h"
 

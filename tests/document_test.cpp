@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "standin/document.h"
-#include "standin/editor.h"
+#include "standin/editor/document.h"
+#include "standin/editor/editor.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "standin/editor.h"
-#include "standin/host.h"
+#include "standin/editor/editor.h"
+#include "standin/far170/host.h"
 
 #ifndef _WIN32
 #include <dirent.h>
@@ -16,7 +16,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "standin/document.h"
+#include "standin/editor/document.h"
 #endif
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "outdent/core.h"
-#include "standin/editor.h"
+#include "core/outdent.h"
+#include "standin/editor/editor.h"
 
 namespace outdent_cases {
 

@@ -1,7 +1,7 @@
 // The stand-in editor's column rules, which the module's results depend on.
 #include <gtest/gtest.h>
 
-#include "standin/editor.h"
+#include "standin/editor/editor.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "standin/editor.h"
-#include "standin/host.h"
-#include "standin/loaded_module.h"
+#include "standin/editor/editor.h"
+#include "standin/far170/host.h"
+#include "standin/far170/loaded_module.h"
 #include "tests/test_registry.h"
 
 class ModuleTest : public testing::Test {

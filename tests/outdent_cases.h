@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "standin/escape.h"
+#include "standin/common/escape.h"
 
 namespace outdent_cases {
 

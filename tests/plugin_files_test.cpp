@@ -3,14 +3,14 @@
 
 #include <string>
 
-#include "standin/language_file.h"
+#include "standin/common/language_file.h"
 
 namespace {
 
 const std::string kFolder = PLUGIN_SOURCE_DIR;
 
 TEST(PluginFilesTest, LanguageFilesHoldTheFourMessages) {
-  const auto english = standin::ReadLanguageFile(kFolder + "/DentaroEng.lng");
+  const auto english = standin::ReadLanguageFile(kFolder + "/far170/DentaroEng.lng");
   ASSERT_TRUE(english.has_value());
   EXPECT_EQ(english->language, "English");
   EXPECT_EQ(english->messages,
@@ -20,7 +20,7 @@ TEST(PluginFilesTest, LanguageFilesHoldTheFourMessages) {
   const std::string& checkBox = english->messages[1];
   EXPECT_LE(checkBox.size() + 4, 42u) << "the check box spans 42 columns";
 
-  const auto russian = standin::ReadLanguageFile(kFolder + "/DentaroRus.lng");
+  const auto russian = standin::ReadLanguageFile(kFolder + "/far170/DentaroRus.lng");
   ASSERT_TRUE(russian.has_value());
   EXPECT_EQ(russian->language, "Russian");
   ASSERT_EQ(russian->messages.size(), 4u);
@@ -33,7 +33,7 @@ TEST(PluginFilesTest, LanguageFilesHoldTheFourMessages) {
 }
 
 TEST(PluginFilesTest, TheHelpFileHasContentsAndSettings) {
-  const auto help = standin::ReadHelpFile(kFolder + "/DentaroEng.hlf");
+  const auto help = standin::ReadHelpFile(kFolder + "/far170/DentaroEng.hlf");
   ASSERT_TRUE(help.has_value());
   EXPECT_EQ(help->language, "English");
   EXPECT_FALSE(help->contentsTitle.empty());
@@ -50,7 +50,7 @@ TEST(PluginFilesTest, BrokenFilesAreRefused) {
   EXPECT_FALSE(standin::ParseLanguageFile("\"no header\"\n"));
   EXPECT_FALSE(standin::ParseLanguageFile(".Language=English,English\nunquoted\n"));
   EXPECT_FALSE(standin::ParseHelpFile(".Language=English,English\n@Topic\n"));
-  EXPECT_FALSE(standin::ReadLanguageFile(kFolder + "/missing.lng"));
+  EXPECT_FALSE(standin::ReadLanguageFile(kFolder + "/far170/missing.lng"));
 }
 
 }  // namespace

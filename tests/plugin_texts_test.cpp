@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "standin/language_file.h"
+#include "standin/common/language_file.h"
 
 namespace {
 
@@ -23,15 +23,15 @@ struct TextFile {
 };
 
 const TextFile kLanguageFiles[] = {
-    {"DentaroEng.lng", "English", Encoding::kCp866},
-    {"DentaroRus.lng", "Russian", Encoding::kCp866},
+    {"far170/DentaroEng.lng", "English", Encoding::kCp866},
+    {"far170/DentaroRus.lng", "Russian", Encoding::kCp866},
     {"far3/DentaroEng.lng", "English", Encoding::kUtf8WithBom},
     {"far3/DentaroRus.lng", "Russian", Encoding::kUtf8WithBom},
 };
 
 const TextFile kHelpFiles[] = {
-    {"DentaroEng.hlf", "English", Encoding::kCp866},
-    {"DentaroRus.hlf", "Russian", Encoding::kCp866},
+    {"far170/DentaroEng.hlf", "English", Encoding::kCp866},
+    {"far170/DentaroRus.hlf", "Russian", Encoding::kCp866},
     {"far3/DentaroEng.hlf", "English", Encoding::kUtf8WithBom},
     {"far3/DentaroRus.hlf", "Russian", Encoding::kUtf8WithBom},
 };

@@ -16,7 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "standin-registry/registry.h"
+#include "standin/registry/testing.h"
 #endif
 
 #include <gtest/gtest.h>

@@ -4,6 +4,10 @@
 
 #include "tests/module_fixture.h"
 
+#ifndef _WIN32
+#include "standin/registry/testing.h"
+#endif
+
 namespace {
 
 using testing_registry::StoredValue;

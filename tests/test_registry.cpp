@@ -10,7 +10,7 @@
 #include <unistd.h>
 #endif
 
-#include "standin/host.h"
+#include "standin/far170/host.h"
 
 namespace testing_registry {
 

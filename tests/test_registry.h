@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "common/registry.h"
+#include "abi/registry.h"
 
 namespace testing_registry {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "common/text_buffer.h"
+#include "core/text_buffer.h"
 
 namespace {
 

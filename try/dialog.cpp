@@ -5,7 +5,7 @@
 #include <cstring>
 #include <optional>
 
-#include "standin/language_file.h"
+#include "standin/common/language_file.h"
 
 namespace dentaro_try {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "standin/host.h"
-#include "standin/language_file.h"
+#include "standin/far170/host.h"
+#include "standin/common/language_file.h"
 #include "try/screen.h"
 
 namespace dentaro_try {

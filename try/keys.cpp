@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "standin/host.h"
+#include "standin/far170/host.h"
 
 namespace dentaro_try {
 namespace {

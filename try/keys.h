@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "host/far.h"
+#include "abi/far170.h"
 
 namespace dentaro_try {
 

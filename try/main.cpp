@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "common/registry.h"
-#include "standin/document.h"
-#include "standin/editor.h"
-#include "standin/host.h"
-#include "standin/language_file.h"
-#include "standin/loaded_module.h"
+#include "abi/registry.h"
+#include "standin/editor/document.h"
+#include "standin/editor/editor.h"
+#include "standin/far170/host.h"
+#include "standin/common/language_file.h"
+#include "standin/far170/loaded_module.h"
 #include "try/codepage.h"
 #include "try/dialog.h"
 #include "try/screen.h"

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "bench/harness.h"
-#include "standin3/host3.h"
-#include "standin3/loaded_module3.h"
+#include "standin/far3/host.h"
+#include "standin/far3/loaded_module.h"
 
 namespace {
 

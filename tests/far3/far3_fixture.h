@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "standin3/host3.h"
-#include "standin3/loaded_module3.h"
+#include "standin/far3/host.h"
+#include "standin/far3/loaded_module.h"
 
 class Far3Test : public testing::Test {
  protected:

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "standin/import_table.h"
+#include "standin/far170/import_table.h"
 #include "tests/far3/far3_fixture.h"
 
 namespace {

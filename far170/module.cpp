@@ -1,0 +1,111 @@
+// The module's four entry points, the only functions the host calls, and
+// the module-wide state they own: the only data that outlives a call of the
+// host. Each entry point hands the subsystem it calls what it works on.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "core/messages.h"
+#include "core/text_buffer.h"
+#include "abi/far170.h"
+#include "far170/outdent.h"
+#include "far170/dialog.h"
+#include "far170/settings.h"
+
+namespace dentaro {
+namespace {
+
+// ---- Module-wide state ------------------------------------------------------
+
+// The host's startup record as it was handed to SetStartupInfo. Services a
+// short record did not reach stay null and are never called.
+PluginStartupInfo HostInfo;
+
+// The settings key below HKEY_CURRENT_USER: the host's RootKey followed by
+// "\Dentaro". Empty until SetStartupInfo has built it (or could not).
+ByteBuffer SettingsKeyPath;
+
+// The one setting, a truth value: 0 off, any other value on. Written only by
+// LoadSettings and SaveSettings.
+std::int32_t CopySpaces;
+
+// The configuration menu list handed to the host; it reads it after
+// GetPluginInfo has returned, so it lives as long as the module.
+const char* ConfigMenuStrings[1];
+
+// ---- Helpers ------------------------------------------------------------------
+
+// The host's text for a message number; null when the host gives none.
+const char* GetMessageText(int messageNumber) {
+  if (HostInfo.GetMsg == nullptr) return nullptr;
+  return HostInfo.GetMsg(HostInfo.ModuleNumber, messageNumber);
+}
+
+// Every pointer of the record starts at a multiple of the pointer size, so a
+// size taken down to such a multiple never keeps part of one.
+static_assert(offsetof(PluginStartupInfo, RootKey) % sizeof(void*) == 0 &&
+              offsetof(PluginStartupInfo, Dialog) % sizeof(void*) == 0 &&
+              offsetof(PluginStartupInfo, GetMsg) % sizeof(void*) == 0 &&
+              offsetof(PluginStartupInfo, EditorControl) % sizeof(void*) == 0);
+
+// Copies the host's record, but never more bytes than it says it has: an
+// older host's shorter record leaves the rest of HostInfo zero, so services
+// it does not offer are null. A size that ends inside a pointer leaves that
+// pointer null too. Read as bytes, since a short record need not be aligned
+// as the whole one is.
+void CopyStartupRecord(const void* record) {
+  int size;
+  std::memcpy(&size, record, sizeof size);  // StructSize
+  if (size < 0) size = 0;
+  if (size > static_cast<int>(sizeof HostInfo)) size = sizeof HostInfo;
+  size -= size % static_cast<int>(sizeof(void*));
+  std::memset(&HostInfo, 0, sizeof HostInfo);
+  std::memcpy(&HostInfo, record, size);
+}
+
+// RootKey followed by "\Dentaro". Empty when memory ran out, which keeps the
+// settings from being written anywhere else.
+ByteBuffer BuildSettingsKeyPath(const char* rootKey) {
+  static const char kOwnKey[] = "\\Dentaro";
+  ByteBuffer path;
+  const std::intptr_t rootLength = rootKey != nullptr ? std::strlen(rootKey) : 0;
+  if (!path.Assign({rootKey, rootLength}, {kOwnKey, sizeof kOwnKey - 1}))
+    return ByteBuffer();
+  return path;
+}
+
+}  // namespace
+}  // namespace dentaro
+
+using namespace dentaro;
+
+// ---- The entry points -----------------------------------------------------------
+
+void FARAPI SetStartupInfo(const PluginStartupInfo* Info) noexcept {
+  CopyStartupRecord(Info);
+  SettingsKeyPath = BuildSettingsKeyPath(HostInfo.RootKey);
+  LoadSettings(SettingsKeyPath.Text(), CopySpaces);
+}
+
+void FARAPI GetPluginInfo(PluginInfo* Info) noexcept {
+  // The record's own size: 44 bytes for a 32-bit host (pinned in far.h).
+  Info->StructSize = sizeof(PluginInfo);
+  Info->Flags = PF_DISABLEPANELS;
+  ConfigMenuStrings[0] = GetMessageText(MsgTitle);
+  Info->PluginConfigStrings = ConfigMenuStrings;
+  Info->PluginConfigStringsNumber = 1;
+}
+
+int FARAPI Configure(int /*ItemNumber*/) noexcept {
+  if (HostInfo.Dialog == nullptr) return 0;
+  std::int32_t state = 0;
+  if (!ShowSettingsDialog({HostInfo.Dialog, HostInfo.ModuleNumber, &GetMessageText},
+                          CopySpaces, state))
+    return 0;
+  SaveSettings(SettingsKeyPath.Text(), state, CopySpaces);
+  return 1;
+}
+
+int FARAPI ProcessEditorInput(const INPUT_RECORD* Rec) noexcept {
+  return OutdentOnBackSpace(*Rec, HostInfo.EditorControl, CopySpaces != 0);
+}

@@ -1,0 +1,134 @@
+// The module's entry points for the host's interface 3, and the module-wide
+// state they own. Subsystems get what they need of it as arguments.
+#include <cstring>
+
+#include "core/messages.h"
+#include "far3/dialog.h"
+#include "abi/far3.h"
+#include "far3/outdent.h"
+#include "far3/settings.h"
+
+namespace dentaro3 {
+namespace {
+
+using namespace far3;
+using dentaro::MessageNumber;
+using dentaro::MsgCancel;
+using dentaro::MsgCopySpaces;
+using dentaro::MsgOk;
+using dentaro::MsgTitle;
+
+// The module's identities, made once. Never change them: the host keeps the
+// module's settings under kPluginGuid, and a user's macros and help links
+// name the menu item and the dialog by theirs.
+constexpr GUID kPluginGuid = {
+    0x68a2a583, 0x339f, 0x4c25, {0xa6, 0xa6, 0x71, 0x67, 0x39, 0xa1, 0x0c, 0x6a}};
+constexpr GUID kConfigMenuGuid = {
+    0xa139313d, 0xf23b, 0x4f67, {0x88, 0x1f, 0x25, 0x89, 0xd4, 0x77, 0x43, 0xe6}};
+constexpr GUID kDialogGuid = {
+    0xb1bf70ba, 0x2671, 0x41be, {0xa3, 0xbe, 0x59, 0x6e, 0x6c, 0x43, 0x6c, 0x7e}};
+
+// The oldest host whose records match far3.h. Build 2927 is the one the
+// host's own documentation requires in its example; whether every record
+// already had today's layout there is not settled.
+constexpr VersionInfo kMinFarVersion = {3, 0, 0, 2927, VS_RELEASE};
+constexpr VersionInfo kVersion = {DENTARO_VERSION_MAJOR, DENTARO_VERSION_MINOR,
+                                  DENTARO_VERSION_PATCH, 0, VS_RELEASE};
+constexpr wchar_t kTitle[] = L"Dentaro";
+
+// The key's character for BackSpace. Only this 16-bit value counts: a
+// character such as U+0108, whose low byte is 8, is text.
+constexpr WCHAR kBackSpace = 8;
+
+// The host's startup record as SetStartupInfoW accepted it; all zero until
+// then, so that no service is called before.
+PluginStartupInfo HostInfo;
+
+// The one setting: blank lines take the reference line's indentation.
+bool CopySpaces;
+
+// The configuration menu list handed to the host; it reads it after
+// GetPluginInfoW has returned, so it lives as long as the module.
+const wchar_t* ConfigMenuStrings[1];
+
+// The host's text for a message number, valid until the user switches the
+// host's language; null when the host gives none.
+const wchar_t* GetMessageText(MessageNumber messageNumber) {
+  if (HostInfo.GetMsg == nullptr) return nullptr;
+  return HostInfo.GetMsg(&kPluginGuid, messageNumber);
+}
+
+// The size a host record states, read as bytes: a short record need not be
+// aligned as the whole one is.
+std::size_t StatedSize(const void* record) {
+  std::size_t size;
+  std::memcpy(&size, record, sizeof size);
+  return size;
+}
+
+}  // namespace
+}  // namespace dentaro3
+
+using namespace dentaro3;
+using namespace far3;
+
+void FAR3API GetGlobalInfoW(GlobalInfo* Info) noexcept {
+  if (Info == nullptr) return;
+  Info->StructSize = sizeof *Info;
+  Info->MinFarVersion = kMinFarVersion;
+  Info->Version = kVersion;
+  Info->Guid = kPluginGuid;
+  Info->Title = kTitle;
+  Info->Description = L"BackSpace outdents lines in the editor";
+  Info->Author = L"The Dentaro authors";
+  Info->Instance = nullptr;
+}
+
+// Copies the host's record, but never more than it says it has; a record
+// too short to reach every service used is not taken at all, and the module
+// then stays idle.
+void FAR3API SetStartupInfoW(const PluginStartupInfo* Info) noexcept {
+  std::memset(&HostInfo, 0, sizeof HostInfo);
+  if (Info == nullptr) return;
+  std::size_t size = StatedSize(Info);
+  if (size < kStartupInfoUsedSize) return;
+  if (size > sizeof HostInfo) size = sizeof HostInfo;
+  std::memcpy(&HostInfo, Info, size);
+  CopySpaces = LoadCopySpaces(HostInfo.SettingsControl, kPluginGuid, CopySpaces);
+}
+
+void FAR3API GetPluginInfoW(PluginInfo* Info) noexcept {
+  if (Info == nullptr) return;
+  Info->StructSize = sizeof *Info;
+  Info->Flags = PF_DISABLEPANELS;
+  const wchar_t* entry = GetMessageText(MsgTitle);
+  ConfigMenuStrings[0] = entry != nullptr ? entry : kTitle;
+  Info->PluginConfig.Guids = &kConfigMenuGuid;
+  Info->PluginConfig.Strings = ConfigMenuStrings;
+  Info->PluginConfig.Count = 1;
+}
+
+// The record names the chosen menu entry; there is only one.
+std::intptr_t FAR3API ConfigureW(const ConfigureInfo* /*Info*/) noexcept {
+  const DialogTexts texts{GetMessageText(MsgTitle), GetMessageText(MsgCopySpaces),
+                          GetMessageText(MsgOk), GetMessageText(MsgCancel)};
+  bool checked = CopySpaces;
+  if (!RunSettingsDialog(HostInfo, kPluginGuid, kDialogGuid, texts, &checked))
+    return 0;
+  CopySpaces = SaveCopySpaces(HostInfo.SettingsControl, kPluginGuid, checked, CopySpaces);
+  return 1;
+}
+
+std::intptr_t FAR3API ProcessEditorInputW(const ProcessEditorInputInfo* Info) noexcept {
+  if (Info == nullptr || StatedSize(Info) < kEditorInputUsedSize) return 0;
+  const INPUT_RECORD& event = Info->Rec;
+  // A BackSpace a macro plays back is handled as a typed one.
+  if (event.EventType != KEY_EVENT && event.EventType != FARMACRO_KEY_EVENT) return 0;
+  const KEY_EVENT_RECORD& key = event.Event.KeyEvent;
+  if (key.uChar.UnicodeChar != kBackSpace) return 0;
+  // Every release of the BackSpace character is consumed, whoever handled
+  // its press: the module never acts on a release.
+  if (!key.bKeyDown) return 1;
+  if (HostInfo.EditorControl == nullptr) return 0;
+  return OutdentCursorLine(HostInfo.EditorControl, CopySpaces) ? 1 : 0;
+}

@@ -1,0 +1,124 @@
+#include "far3/outdent.h"
+
+#include "core/text_buffer.h"
+#include "core/outdent.h"
+
+namespace dentaro3 {
+namespace {
+
+using namespace far3;
+using View = outdent::TextView<wchar_t>;
+
+constexpr View kUnreadable{nullptr, 0};
+
+// The longest line end kept: the host names "", "\r\n" and "\n"; a few
+// units more leave room for ends it may add.
+constexpr int kMaxEndLength = 7;
+
+// The editor's lines as the outdent decision reads them, through
+// EditorControl on the current editor. A record whose call failed, or that
+// came back with a null text or a negative length, is unreadable.
+class EditorLines {
+ public:
+  explicit EditorLines(FARAPIEDITORCONTROL control) : control_(control) {}
+
+  // The cursor's line; its line end is copied too, to be passed back when
+  // the line is set: the host may reuse what it handed out for this line
+  // once other lines are read.
+  View CursorText() {
+    const wchar_t* end = nullptr;
+    const View text = Fetch(-1, &end);
+    if (text.data == nullptr || !CopyEnd(end)) return kUnreadable;
+    return text;
+  }
+
+  View Text(std::intptr_t lineNumber) { return Fetch(lineNumber, nullptr); }
+
+  // The screen column of a unit; -1 when the host did not answer.
+  std::intptr_t Column(std::intptr_t lineNumber, std::intptr_t index) {
+    EditorConvertPos convert{sizeof convert, lineNumber, index, -1};
+    if (control_(CURRENT_EDITOR, ECTL_REALTOTAB, 0, &convert) == 0) return -1;
+    return convert.DestPos;
+  }
+
+  View Keep(View piece) {
+    if (!kept_.Assign(piece)) return kUnreadable;
+    return kept_.AsView();
+  }
+
+  // The cursor line's end as CursorText copied it, NUL-terminated.
+  const wchar_t* LineEnd() const { return end_; }
+
+ private:
+  // One record serves every line; what a call must fill is reset before it.
+  View Fetch(std::intptr_t lineNumber, const wchar_t** end) {
+    line_.StringNumber = lineNumber;
+    line_.StringText = nullptr;
+    line_.StringEOL = nullptr;
+    line_.StringLength = -1;
+    if (control_(CURRENT_EDITOR, ECTL_GETSTRING, 0, &line_) == 0 ||
+        line_.StringText == nullptr || line_.StringLength < 0 ||
+        line_.StringLength > dentaro::TextBuffer<wchar_t>::kMaxLength)
+      return kUnreadable;
+    if (end != nullptr) *end = line_.StringEOL;
+    return {line_.StringText, line_.StringLength};
+  }
+
+  // False for a null end or one longer than kMaxEndLength units.
+  bool CopyEnd(const wchar_t* end) {
+    if (end == nullptr) return false;
+    for (int i = 0; i <= kMaxEndLength; ++i) {
+      end_[i] = end[i];
+      if (end[i] == L'\0') return true;
+    }
+    return false;
+  }
+
+  FARAPIEDITORCONTROL control_;
+  EditorGetString line_{sizeof line_, 0, 0, nullptr, nullptr, 0, 0};
+  dentaro::TextBuffer<wchar_t> kept_;
+  wchar_t end_[kMaxEndLength + 1] = {};
+};
+
+void UndoStep(FARAPIEDITORCONTROL control, EDITOR_UNDOREDO_COMMANDS command) {
+  EditorUndoRedo undo{sizeof undo, command};
+  control(CURRENT_EDITOR, ECTL_UNDOREDO, 0, &undo);
+}
+
+}  // namespace
+
+bool OutdentCursorLine(FARAPIEDITORCONTROL control, bool copySpaces) {
+  EditorInfo info{};
+  info.StructSize = sizeof info;
+  info.CurLine = info.CurPos = info.CurTabPos = -1;
+  if (control(CURRENT_EDITOR, ECTL_GETINFO, 0, &info) == 0) return false;
+  // A negative cursor is one the host did not fill; a locked editor would
+  // refuse the line but still take the cursor move.
+  if (info.CurLine < 0 || info.CurPos < 0 || info.CurTabPos < 0) return false;
+  if ((info.CurState & ECSTATE_LOCKED) != 0) return false;
+
+  EditorLines lines(control);
+  const outdent::Plan<wchar_t> plan = outdent::PlanBackSpace<wchar_t>(
+      lines, {info.CurLine, info.CurPos, info.CurTabPos}, copySpaces);
+  if (!plan.outdent) return false;
+
+  // The new line is built before anything is changed, so that running out
+  // of memory leaves the editor as it was.
+  dentaro::TextBuffer<wchar_t> newText;
+  if (plan.setLine && !newText.Assign(plan.indentation, plan.rest)) return false;
+
+  // The line set and the cursor move are one step for the editor's undo.
+  if (plan.setLine) {
+    UndoStep(control, EUR_BEGIN);
+    EditorSetString set{sizeof set, -1, newText.Length(), newText.Text(),
+                        lines.LineEnd()};
+    control(CURRENT_EDITOR, ECTL_SETSTRING, 0, &set);
+  }
+  EditorSetPosition position{sizeof position, -1, -1, plan.targetColumn, -1, -1, -1};
+  control(CURRENT_EDITOR, ECTL_SETPOSITION, 0, &position);
+  if (plan.setLine) UndoStep(control, EUR_END);
+  control(CURRENT_EDITOR, ECTL_REDRAW, 0, nullptr);
+  return true;
+}
+
+}  // namespace dentaro3

@@ -1,0 +1,81 @@
+#include "far3/settings.h"
+
+namespace dentaro3 {
+namespace {
+
+using namespace far3;
+
+constexpr wchar_t kValueName[] = L"CopySpaces";
+
+// The module's settings, opened for one operation and freed on every way
+// out of it.
+class SettingsHandle {
+ public:
+  SettingsHandle(FARAPISETTINGSCONTROL control, const GUID& pluginId)
+      : control_(control) {
+    if (control_ == nullptr) return;
+    FarSettingsCreate create{sizeof create, pluginId, INVALID_HANDLE_VALUE};
+    // A handle the host did not fill stays invalid.
+    if (control_(INVALID_HANDLE_VALUE, SCTL_CREATE, PSL_ROAMING, &create) != 0 &&
+        create.Handle != INVALID_HANDLE_VALUE && create.Handle != nullptr)
+      handle_ = create.Handle;
+  }
+  ~SettingsHandle() {
+    if (IsOpen()) control_(handle_, SCTL_FREE, 0, nullptr);
+  }
+  SettingsHandle(const SettingsHandle&) = delete;
+  SettingsHandle& operator=(const SettingsHandle&) = delete;
+
+  bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+  // Reads the value as `type` into `item`; false when there is none of that
+  // type.
+  bool Get(FARSETTINGSTYPES type, FarSettingsItem& item) {
+    item = Item(type);
+    return control_(handle_, SCTL_GET, 0, &item) != 0;
+  }
+
+  void SetNumber(std::uint64_t number) {
+    FarSettingsItem item = Item(FST_QWORD);
+    item.Number = number;
+    control_(handle_, SCTL_SET, 0, &item);
+  }
+
+ private:
+  static FarSettingsItem Item(FARSETTINGSTYPES type) {
+    FarSettingsItem item{};
+    item.StructSize = sizeof item;
+    item.Root = FSSF_ROOT;
+    item.Name = kValueName;
+    item.Type = type;
+    return item;
+  }
+
+  FARAPISETTINGSCONTROL control_;
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+};
+
+}  // namespace
+
+bool LoadCopySpaces(FARAPISETTINGSCONTROL control, const GUID& pluginId,
+                    bool flag) {
+  SettingsHandle settings(control, pluginId);
+  if (!settings.IsOpen()) return flag;
+  FarSettingsItem item;
+  if (settings.Get(FST_QWORD, item)) return item.Number == 1;
+  // A value stored under the name with another type is someone's own: it
+  // reads as off and stays as it is.
+  if (settings.Get(FST_STRING, item) || settings.Get(FST_DATA, item)) return false;
+  settings.SetNumber(0);
+  return flag;
+}
+
+bool SaveCopySpaces(FARAPISETTINGSCONTROL control, const GUID& pluginId,
+                    bool state, bool flag) {
+  SettingsHandle settings(control, pluginId);
+  if (!settings.IsOpen()) return flag;
+  settings.SetNumber(state ? 1 : 0);
+  return state;
+}
+
+}  // namespace dentaro3

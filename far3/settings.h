@@ -1,0 +1,24 @@
+// The stored CopySpaces setting, in the host's own settings store under the
+// module's GUID: value "CopySpaces", a number, 1 on and 0 off.
+#pragma once
+
+#include "abi/far3.h"
+
+namespace dentaro3 {
+
+// The flag as start-up leaves it, given the flag as it is: on only for a
+// stored number of exactly 1; off for any other number and for a value of
+// another type (a string, binary data), which is never replaced. When there
+// is no value that can be read, 0 is stored and `flag` is kept. When the
+// store cannot be opened (`control` null included), nothing is read or
+// written and `flag` is kept.
+bool LoadCopySpaces(far3::FARAPISETTINGSCONTROL control, const GUID& pluginId,
+                    bool flag);
+
+// The flag after the dialog was accepted with the check box at `state`:
+// `state`, stored as 1 or 0. When the store cannot be opened nothing is
+// stored and `flag` is kept.
+bool SaveCopySpaces(far3::FARAPISETTINGSCONTROL control, const GUID& pluginId,
+                    bool state, bool flag);
+
+}  // namespace dentaro3

@@ -1,0 +1,241 @@
+// The editor model of the stand-in host: lines of bytes, a tab size and a
+// cursor, with the host editor's rules for columns, its own actions on the
+// editing keys, and an undo history. It knows nothing of plugins; Host
+// (host.h) serves it to one.
+//
+// Every edit costs by the length of the lines it touches, not by the length
+// of the document: the lines sit in a gap buffer, a file's lines stay in the
+// bytes that were read until one is changed, and a change is undone from what
+// was recorded of it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "standin/editor/gap_buffer.h"
+
+namespace standin {
+
+struct Cursor {
+  int line = 0;      // 0-based line number
+  int position = 0;  // 0-based byte index; may lie beyond the end of the line
+
+  bool operator==(const Cursor&) const = default;
+};
+
+// What an undo step was made for: runs of typing merge into one step.
+enum class StepKind { Typing, Other };
+
+class Editor {
+ public:
+  // An editor holding `lines` (any bytes, 0 included; no line ends), which
+  // always has at least one line.
+  explicit Editor(std::vector<std::string> lines = {}, int tabSize = 8);
+  ~Editor();
+  // A moved-from editor may only be assigned to or destroyed.
+  Editor(Editor&& other) noexcept;
+  Editor& operator=(Editor&& other) noexcept;
+  Editor(const Editor&) = delete;
+  Editor& operator=(const Editor&) = delete;
+
+  // Replaces the whole text with a file's bytes, split at LF. A CR right
+  // before an LF is kept as that line's CRLF end, not as a byte of the line;
+  // every other byte stays in its line. A text ending in LF has an empty last
+  // line. The cursor goes to the start; the undo history is emptied.
+  void SetText(std::string bytes);
+  // The text as a file's bytes: each line but the last followed by its end.
+  // Gives back exactly what SetText was handed while nothing was changed.
+  std::string Text() const;
+  // The same bytes without building them whole: their count, and each line
+  // and line end handed to `sink` in order until it returns false (the
+  // result then false).
+  std::size_t TextSize() const;
+  bool EachTextPiece(const std::function<bool(std::string_view)>& sink) const;
+
+  // Grows with every change of the text (not of the cursor), so that a
+  // viewer can tell cheaply whether to look at the text again.
+  unsigned Revision() const { return revision_; }
+
+  int LineCount() const { return static_cast<int>(lines_.size()); }
+  // A line's bytes, with a NUL byte after them. Valid until that line, or
+  // the lines before it, change; other lines may be read meanwhile.
+  std::string_view Line(int lineNumber) const;
+  // Every line, copied.
+  std::vector<std::string> Lines() const;
+  void SetLine(int lineNumber, std::string_view text);
+
+  int TabSize() const { return tabSize_; }
+  // Columns follow the new size at once; the cursor keeps its byte.
+  void SetTabSize(int tabSize);
+
+  const Cursor& CursorAt() const { return cursor_; }
+  // Puts the cursor at a byte position, clamped to the document.
+  void SetCursor(int line, int position);
+  // Puts the cursor on its line at a screen column: a column inside a tab
+  // lands on the tab.
+  void SetCursorColumn(int column);
+  int CursorColumn() const { return ColumnOf(cursor_.line, cursor_.position); }
+
+  // The screen column of byte `position` in a line, tabs expanded; each
+  // position past the end counts one column.
+  int ColumnOf(int lineNumber, int position) const;
+  // The byte position shown at `column`: the inverse of ColumnOf, a column
+  // inside a tab giving the tab's position.
+  int PositionOf(int lineNumber, int column) const;
+
+  // ---- The editor's own actions on the editing keys ----------------------
+  // A cursor beyond the end of its line is as good as any other: typing or
+  // joining there first pads the line with spaces up to the cursor.
+
+  // Typing: inserts the byte at the cursor and moves past it. An LF is the
+  // line break, so it splits the line as Enter does.
+  void InsertByte(char byte);
+  // Enter: the bytes from the cursor on go to a new line below, which starts
+  // with the leading tabs and spaces of the part before the cursor (auto
+  // indent, so that the moved text keeps its column); the cursor goes to the
+  // end of that indentation.
+  void SplitLine();
+  // Del: deletes the byte at the cursor; at or beyond the end of the line,
+  // joins the next line there.
+  void DeleteForward();
+  // BackSpace, as the editor does it itself: deletes the byte before the
+  // cursor; at position 0 joins the line to the one above, the cursor at the
+  // join. Beyond the end there is nothing before the cursor to delete, so
+  // the cursor only moves back one place.
+  void DeleteBackward();
+  // Ctrl+Y: removes the cursor's line (the only line is emptied instead);
+  // the cursor keeps its column on the line that takes the place.
+  void DeleteLine();
+  // A paste: inserts the bytes at the cursor as they stand, without auto
+  // indent; LF, CR LF and a lone CR each break the line. The cursor goes to
+  // the end of what was inserted.
+  void Paste(std::string_view bytes);
+
+  // Cursor moves. Left stops at position 0 and Right goes on past the end.
+  // Moving up or down keeps the screen column, and a column that lands
+  // inside a tab is remembered, so that further vertical moves come back to
+  // it. Page moves go `lines` lines at most, stopping at the first or last
+  // line.
+  void MoveLeft();
+  void MoveRight();
+  void MoveUp(int lines = 1);
+  void MoveDown(int lines = 1);
+  void MoveToLineStart();
+  void MoveToLineEnd();
+  void MoveToTextStart();
+  void MoveToTextEnd();
+  // Ctrl+Right: to the start of the next word (a run of letters, digits and
+  // '_', or a run of other non-blank bytes) on the line, past blanks, so
+  // that from the line's start it lands on the first non-blank byte; at the
+  // line's end, to the first word of the next line. Ctrl+Left: back to the
+  // start of the word before, and from the line's start to the end of the
+  // line above.
+  void MoveWordRight();
+  void MoveWordLeft();
+
+  // ---- Undo ------------------------------------------------------------------
+  // Off at first: changes are then not recorded at all. On, the history
+  // keeps about `limitBytes` of recorded text at most; the oldest steps go
+  // first, the newest always stays.
+  void KeepHistory(std::size_t limitBytes);
+  // Starts an undo step: the changes from here to the next BeginStep, Undo
+  // or Redo are taken back together. A Typing step joins the Typing step
+  // before it while the cursor has stayed where that one left it, on the
+  // same line, and nothing was undone in between.
+  void BeginStep(StepKind kind = StepKind::Other);
+  // Takes the last step back (the cursor to where it was before it), or
+  // does it again (the cursor to where it was after it); false when there is
+  // nothing to undo or redo.
+  bool Undo();
+  bool Redo();
+  // Names the text's state: equal numbers mean equal texts, so a state kept
+  // at a save tells whether the text was changed since, also across undo and
+  // redo. Different numbers may still hold equal texts.
+  std::uint64_t State() const;
+  // The bytes the history holds, texts and bookkeeping.
+  std::size_t HistoryBytes() const { return historyBytes_; }
+  std::size_t UndoSteps() const { return undo_.size(); }
+
+ private:
+  // A line: bytes with a NUL after them, either the editor's own allocation
+  // or a piece of the bytes that SetText was handed.
+  struct LineSlot {
+    const char* text = nullptr;
+    std::uint32_t size = 0;
+    bool crLf = false;  // always false for the last line
+    bool owned = false;
+  };
+  // A line as the history keeps it.
+  struct LineCopy {
+    std::string text;
+    bool crLf = false;
+  };
+  // One line replaced, inserted or removed.
+  struct Change {
+    enum class Kind { Set, Insert, Remove } kind;
+    int line;
+    LineCopy before, after;  // before: unused for Insert; after: for Remove
+  };
+  struct Step {
+    std::uint64_t id;
+    StepKind kind;
+    Cursor before, after;
+    std::vector<Change> changes;
+    std::size_t bytes = 0;
+  };
+
+  static LineSlot MakeSlot(std::string_view text, bool crLf);
+  static void Free(LineSlot& slot);
+  void FreeAll();
+  LineCopy CopyOf(int lineNumber) const;
+
+  // The three changes every edit is made of; each is recorded.
+  void ReplaceLine(int lineNumber, std::string_view text, bool crLf);
+  void InsertLine(int lineNumber, std::string_view text, bool crLf);
+  void RemoveLine(int lineNumber);
+  void Record(Change change);
+  // Carries out a recorded change forwards (redo) or backwards (undo).
+  void Apply(const Change& change, bool forwards);
+  // Takes the newest step of `from` back (or does it again, `forwards`) and
+  // moves it to `to`.
+  bool Replay(std::deque<Step>& from, std::deque<Step>& to, bool forwards);
+  void CloseStep();
+  void TrimHistory();
+  static std::size_t BytesOf(const Change& change);
+
+  void MoveVertically(int lines);
+  // Without a history every change makes a new state of the text.
+  void Changed() {
+    ++revision_;
+    if (!keepHistory_) baseState_ = ++lastId_;
+  }
+  // The cursor's line with spaces up to the cursor.
+  std::string PaddedCursorLine() const;
+
+  GapBuffer<LineSlot> lines_;
+  std::unique_ptr<std::string> fileBytes_;  // what unowned slots point into
+  int tabSize_;
+  Cursor cursor_;
+  int goalColumn_ = -1;  // the column vertical moves aim at; -1: the cursor's
+  unsigned revision_ = 0;
+
+  bool keepHistory_ = false;
+  std::size_t historyLimit_ = 0;
+  std::size_t historyBytes_ = 0;
+  std::deque<Step> undo_, redo_;
+  bool stepOpen_ = false;        // undo_.back() takes the changes being made
+  bool mayJoin_ = false;         // the next change may join undo_.back()
+  bool begun_ = false;           // BeginStep set what the next step is
+  StepKind nextKind_ = StepKind::Other;
+  Cursor nextBefore_;
+  std::uint64_t lastId_ = 0;     // ids of steps and of fresh texts
+  std::uint64_t baseState_ = 0;  // the state below the oldest undo step
+};
+
+}  // namespace standin

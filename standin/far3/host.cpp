@@ -1,0 +1,511 @@
+#include "standin/far3/host.h"
+
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "standin/common/call_log.h"
+#include "standin/common/columns.h"
+#include "standin/common/language_file.h"
+
+namespace standin3 {
+
+using namespace far3;
+
+namespace {
+
+// The service pointers carry no context, so they reach the active host here.
+Host3* activeHost = nullptr;
+
+std::string Number(std::intptr_t value) { return std::to_string(value); }
+
+HANDLE AsHandle(std::intptr_t value) { return reinterpret_cast<HANDLE>(value); }
+std::intptr_t FromHandle(HANDLE handle) { return reinterpret_cast<std::intptr_t>(handle); }
+
+const char* TypeName(FARSETTINGSTYPES type) {
+  switch (type) {
+    case FST_QWORD: return "QWORD";
+    case FST_STRING: return "STRING";
+    case FST_DATA: return "DATA";
+    default: return "OTHER";
+  }
+}
+
+}  // namespace
+
+// ---- The editor -----------------------------------------------------------------
+
+Editor Editor::Of(std::vector<std::wstring> texts, std::intptr_t line,
+                  std::intptr_t position, int tabSize) {
+  Editor editor;
+  editor.lines.clear();
+  for (std::wstring& text : texts) editor.lines.push_back({std::move(text), L"\n"});
+  if (editor.lines.empty()) editor.lines.emplace_back();
+  editor.lines.back().end = L"";
+  editor.tabSize = tabSize;
+  editor.cursorLine = line;
+  editor.cursorPosition = position;
+  return editor;
+}
+
+std::vector<std::wstring> Editor::Texts() const {
+  std::vector<std::wstring> texts;
+  for (const Line& line : lines) texts.push_back(line.text);
+  return texts;
+}
+
+int Editor::ColumnOf(std::intptr_t line, std::intptr_t position) const {
+  const std::wstring& text = lines[line].text;
+  return standin::ColumnOf(text.data(), static_cast<int>(text.size()),
+                           static_cast<int>(position), tabSize);
+}
+
+int Editor::PositionOf(std::intptr_t line, std::intptr_t column) const {
+  const std::wstring& text = lines[line].text;
+  return standin::PositionOf(text.data(), static_cast<int>(text.size()),
+                             static_cast<int>(column), tabSize);
+}
+
+// ---- The host -------------------------------------------------------------------
+
+Host3::Host3(Editor& editor, const GUID& pluginId)
+    : editor_(editor), pluginId_(pluginId), previous_(activeHost) {
+  activeHost = this;
+}
+
+Host3::~Host3() { activeHost = previous_; }
+
+PluginStartupInfo Host3::StartupInfo(const std::wstring& modulePath) {
+  static std::wstring path;
+  path = modulePath;
+  PluginStartupInfo info;
+  std::memset(&info, 0, sizeof info);
+  info.StructSize = sizeof info;
+  info.ModuleName = path.c_str();
+  info.GetMsg = &GetMsgService;
+  info.EditorControl = &EditorControlService;
+  info.DialogInit = &DialogInitService;
+  info.DialogRun = &DialogRunService;
+  info.DialogFree = &DialogFreeService;
+  info.SendDlgMessage = &SendDlgMessageService;
+  info.DefDlgProc = &DefDlgProcService;
+  info.SettingsControl = &SettingsControlService;
+  return info;
+}
+
+void Host3::CheckHandlesClosed() {
+  if (!openSettings_.empty()) problems_.push_back("settings handle not freed");
+  if (!openDialogs_.empty()) problems_.push_back("dialog not freed");
+}
+
+void Host3::RefuseCommand(EDITOR_CONTROL_COMMANDS command, int after) {
+  refusals_.Add(command, after);
+}
+
+void Host3::OverrideInfo(std::intptr_t curLine, std::intptr_t curPos,
+                         std::intptr_t curTabPos) {
+  infoOverride_ = {curLine, curPos, curTabPos, true};
+}
+
+void Host3::OverrideString(std::intptr_t line, std::intptr_t length,
+                           const wchar_t* text, const wchar_t* end) {
+  stringOverrides_.push_back({line, length, text, end});
+}
+
+bool Host3::LoadMessages(const std::string& languageFile) {
+  std::optional<std::string> bytes = standin::ReadFileBytes(languageFile);
+  if (!bytes) return false;
+  std::optional<std::string> text = standin::WithoutUtf8Bom(*bytes);
+  if (!text) return false;
+  std::optional<standin::LanguageFile> file = standin::ParseLanguageFile(*text);
+  if (!file) return false;
+  messages_.clear();
+  for (const std::string& message : file->messages) messages_.push_back(FromUtf8(message));
+  return true;
+}
+
+bool Host3::Refused(EDITOR_CONTROL_COMMANDS command) { return refusals_.Refused(command); }
+
+std::intptr_t Host3::LineNumber(std::intptr_t stringNumber) const {
+  const std::intptr_t line = stringNumber == -1 ? editor_.cursorLine : stringNumber;
+  return line >= 0 && line < static_cast<std::intptr_t>(editor_.lines.size()) ? line : -1;
+}
+
+void Host3::CheckSize(const char* record, std::size_t stated, std::size_t size) {
+  if (stated != size)
+    problems_.push_back(std::string(record) + " with StructSize " + std::to_string(stated));
+}
+
+void Host3::CheckPluginId(const char* service, const GUID* id) {
+  if (id == nullptr || std::memcmp(id, &pluginId_, sizeof pluginId_) != 0)
+    problems_.push_back(std::string(service) + " with another plugin id");
+}
+
+// ---- EditorControl ------------------------------------------------------------------
+
+std::intptr_t Host3::EditorControl(std::intptr_t editorId, EDITOR_CONTROL_COMMANDS command,
+                                   void* param) {
+  if (editorId != CURRENT_EDITOR) problems_.push_back("editor id " + Number(editorId));
+  if (command != ECTL_REDRAW && param == nullptr) {
+    problems_.push_back("null record");
+    return 0;
+  }
+  switch (command) {
+    case ECTL_GETINFO: {
+      Log([] { return std::string("GETINFO"); });
+      EditorInfo& info = *static_cast<EditorInfo*>(param);
+      CheckSize("EditorInfo", info.StructSize, sizeof info);
+      if (Refused(command)) return 0;
+      const std::size_t size = info.StructSize;
+      std::memset(&info, 0x5A, sizeof info);  // every field is written below
+      info.StructSize = size;
+      info.EditorID = 1;
+      info.WindowSizeX = 80;
+      info.WindowSizeY = 25;
+      info.TotalLines = static_cast<std::intptr_t>(editor_.lines.size());
+      info.CurLine = editor_.cursorLine;
+      info.CurPos = editor_.cursorPosition;
+      info.CurTabPos = editor_.CursorColumn();
+      if (infoOverride_.any) {
+        info.CurLine = infoOverride_.curLine;
+        info.CurPos = infoOverride_.curPos;
+        info.CurTabPos = infoOverride_.curTabPos;
+      }
+      info.TopScreenLine = 0;
+      info.LeftPos = 0;
+      info.Overtype = 0;
+      info.BlockType = 0;
+      info.BlockStartLine = 0;
+      info.Options = 0;
+      info.TabSize = editor_.tabSize;
+      info.BookmarkCount = 10;
+      info.SessionBookmarkCount = 0;
+      info.CurState = editor_.locked ? ECSTATE_LOCKED : 0;
+      info.CodePage = 65001;
+      return 1;
+    }
+    case ECTL_GETSTRING: {
+      EditorGetString& get = *static_cast<EditorGetString*>(param);
+      Log([&] { return "GETSTRING " + Number(get.StringNumber); });
+      CheckSize("EditorGetString", get.StructSize, sizeof get);
+      const std::intptr_t line = LineNumber(get.StringNumber);
+      if (line < 0 || Refused(command)) return 0;
+      // Scrambling: what was handed out before turns into garbage now, and
+      // this line is served from copies that the next call garbles.
+      for (auto& old : handedOut_) old->assign(old->size(), L'#');
+      const Line& served = editor_.lines[line];
+      get.StringLength = static_cast<std::intptr_t>(served.text.size());
+      get.StringText = served.text.c_str();
+      get.StringEOL = served.end.c_str();
+      if (scramble_) {
+        handedOut_.push_back(std::make_unique<std::wstring>(served.text));
+        get.StringText = handedOut_.back()->c_str();
+        handedOut_.push_back(std::make_unique<std::wstring>(served.end));
+        get.StringEOL = handedOut_.back()->c_str();
+      }
+      for (const StringOverride& o : stringOverrides_) {
+        if (o.line != line) continue;
+        get.StringLength = o.length;
+        get.StringText = o.text;
+        get.StringEOL = o.end;
+      }
+      get.SelStart = -1;
+      get.SelEnd = 0;
+      return 1;
+    }
+    case ECTL_SETSTRING: {
+      const EditorSetString& set = *static_cast<const EditorSetString*>(param);
+      CheckSize("EditorSetString", set.StructSize, sizeof set);
+      if (set.StringText == nullptr || set.StringLength < 0) {
+        Log([&] { return "SETSTRING " + Number(set.StringNumber); });
+        problems_.push_back("SETSTRING without a text");
+        return 0;
+      }
+      std::wstring text(set.StringText, set.StringLength);
+      const std::wstring end = set.StringEOL != nullptr ? set.StringEOL : L"<null>";
+      Log([&] {
+        return "SETSTRING " + Number(set.StringNumber) + " \"" + Escape(text) +
+               "\" end \"" + Escape(end) + "\"";
+      });
+      if (set.StringText[set.StringLength] != L'\0')
+        problems_.push_back("SETSTRING text without a NUL after it");
+      if (set.StringEOL == nullptr) problems_.push_back("SETSTRING with a null line end");
+      const std::intptr_t line = LineNumber(set.StringNumber);
+      if (line < 0 || editor_.locked || Refused(command)) return 0;
+      editor_.lines[line].text = std::move(text);
+      if (set.StringEOL != nullptr) editor_.lines[line].end = set.StringEOL;
+      return 1;
+    }
+    case ECTL_SETPOSITION: {
+      const EditorSetPosition& to = *static_cast<const EditorSetPosition*>(param);
+      CheckSize("EditorSetPosition", to.StructSize, sizeof to);
+      Log([&] { return standin::SetPositionEntry(to); });
+      if (to.CurPos != -1 && to.CurTabPos != -1)
+        problems_.push_back("SETPOSITION with both a position and a column");
+      if (Refused(command)) return 0;
+      if (to.CurLine != -1 && LineNumber(to.CurLine) >= 0) editor_.cursorLine = to.CurLine;
+      if (to.CurPos != -1) editor_.cursorPosition = to.CurPos;
+      if (to.CurTabPos != -1)
+        editor_.cursorPosition = editor_.PositionOf(editor_.cursorLine, to.CurTabPos);
+      return 1;
+    }
+    case ECTL_REDRAW:
+      Log([] { return std::string("REDRAW"); });
+      if (param != nullptr) problems_.push_back("REDRAW with a record");
+      if (undoDepth_ != 0) problems_.push_back("REDRAW inside an undo group");
+      return 1;
+    case ECTL_REALTOTAB:
+    case ECTL_TABTOREAL: {
+      EditorConvertPos& convert = *static_cast<EditorConvertPos*>(param);
+      const bool toColumn = command == ECTL_REALTOTAB;
+      Log([&] { return standin::ConvertEntry(toColumn, convert); });
+      CheckSize("EditorConvertPos", convert.StructSize, sizeof convert);
+      const std::intptr_t line = LineNumber(convert.StringNumber);
+      if (line < 0 || Refused(command)) return 0;
+      convert.DestPos = toColumn ? editor_.ColumnOf(line, convert.SrcPos)
+                                 : editor_.PositionOf(line, convert.SrcPos);
+      return 1;
+    }
+    case ECTL_UNDOREDO: {
+      const EditorUndoRedo& undo = *static_cast<const EditorUndoRedo*>(param);
+      CheckSize("EditorUndoRedo", undo.StructSize, sizeof undo);
+      static const char* const kNames[] = {"BEGIN", "END", "UNDO", "REDO"};
+      const int which = undo.Command;
+      Log([&] {
+        return std::string("UNDO ") +
+               (which >= 0 && which < 4 ? kNames[which] : std::to_string(which).c_str());
+      });
+      if (which == EUR_BEGIN) ++undoDepth_;
+      if (which == EUR_END && --undoDepth_ < 0) {
+        problems_.push_back("undo group ended without a begin");
+        undoDepth_ = 0;
+      }
+      return 1;
+    }
+    default:
+      Log([&] { return "COMMAND " + Number(command); });
+      problems_.push_back("unknown editor command " + Number(command));
+      return 0;
+  }
+}
+
+std::intptr_t FAR3API Host3::EditorControlService(std::intptr_t editorId,
+                                                  EDITOR_CONTROL_COMMANDS command,
+                                                  std::intptr_t param1,
+                                                  void* param2) noexcept {
+  Host3& host = *activeHost;
+  if (param1 != 0) host.problems_.push_back("EditorControl with Param1 " + Number(param1));
+  return host.EditorControl(editorId, command, param2);
+}
+
+// ---- GetMsg ---------------------------------------------------------------------------
+
+const wchar_t* FAR3API Host3::GetMsgService(const GUID* pluginId,
+                                           std::intptr_t messageNumber) noexcept {
+  Host3& host = *activeHost;
+  host.CheckPluginId("GetMsg", pluginId);
+  if (messageNumber < 0 || messageNumber >= static_cast<std::intptr_t>(host.messages_.size()))
+    return nullptr;
+  return host.messages_[messageNumber].c_str();
+}
+
+// ---- SettingsControl ----------------------------------------------------------------
+
+std::intptr_t Host3::SettingsControl(HANDLE handle, FAR_SETTINGS_CONTROL_COMMANDS command,
+                                     std::intptr_t param1, void* param) {
+  const bool fails = failingSettings_.count(command) != 0;
+  if (command == SCTL_CREATE) {
+    Log([] { return std::string("SETTINGS CREATE"); });
+    FarSettingsCreate& create = *static_cast<FarSettingsCreate*>(param);
+    CheckSize("FarSettingsCreate", create.StructSize, sizeof create);
+    CheckPluginId("SCTL_CREATE", &create.Guid);
+    if (handle != INVALID_HANDLE_VALUE) problems_.push_back("SCTL_CREATE on a handle");
+    if (param1 != PSL_ROAMING && param1 != PSL_LOCAL)
+      problems_.push_back("SCTL_CREATE with location " + Number(param1));
+    if (fails) return 0;
+    create.Handle = AsHandle(nextHandle_);
+    openSettings_.insert(nextHandle_++);
+    return 1;
+  }
+  if (openSettings_.count(FromHandle(handle)) == 0) {
+    problems_.push_back("settings command " + Number(command) + " on a handle not open");
+    return 0;
+  }
+  switch (command) {
+    case SCTL_FREE:
+      Log([] { return std::string("SETTINGS FREE"); });
+      openSettings_.erase(FromHandle(handle));
+      return 1;
+    case SCTL_GET:
+    case SCTL_SET: {
+      FarSettingsItem& item = *static_cast<FarSettingsItem*>(param);
+      CheckSize("FarSettingsItem", item.StructSize, sizeof item);
+      if (item.Root != FSSF_ROOT) problems_.push_back("settings key other than the root");
+      const std::wstring name = item.Name != nullptr ? item.Name : L"<null>";
+      if (command == SCTL_GET) {
+        Log([&] { return "GET " + Escape(name) + " " + TypeName(item.Type); });
+        auto stored = settings_.find(name);
+        // The host answers only for a value of the type asked for.
+        if (fails || stored == settings_.end() || stored->second.type != item.Type) return 0;
+        switch (item.Type) {
+          case FST_QWORD: item.Number = stored->second.number; break;
+          case FST_STRING: item.String = stored->second.string.c_str(); break;
+          case FST_DATA:
+            item.Data.Size = stored->second.data.size();
+            item.Data.Data = stored->second.data.data();
+            break;
+          default: return 0;
+        }
+        return 1;
+      }
+      Log([&] {
+        return "SET " + Escape(name) + " " + TypeName(item.Type) +
+               (item.Type == FST_QWORD ? " " + std::to_string(item.Number) : "");
+      });
+      if (fails) return 0;
+      StoredValue value{item.Type};
+      if (item.Type == FST_QWORD) value.number = item.Number;
+      else if (item.Type == FST_STRING) value.string = item.String;
+      else return 0;
+      settings_[name] = value;
+      return 1;
+    }
+    default:
+      Log([&] { return "SETTINGS " + Number(command); });
+      problems_.push_back("unknown settings command " + Number(command));
+      return 0;
+  }
+}
+
+std::intptr_t FAR3API Host3::SettingsControlService(HANDLE handle,
+                                                    FAR_SETTINGS_CONTROL_COMMANDS command,
+                                                    std::intptr_t param1,
+                                                    void* param2) noexcept {
+  return activeHost->SettingsControl(handle, command, param1, param2);
+}
+
+// ---- The dialog services -------------------------------------------------------------
+
+HANDLE FAR3API Host3::DialogInitService(const GUID* pluginId, const GUID* id,
+                                        std::intptr_t x1, std::intptr_t y1,
+                                        std::intptr_t x2, std::intptr_t y2,
+                                        const wchar_t* helpTopic,
+                                        const FarDialogItem* items, std::size_t count,
+                                        std::intptr_t reserved, FARDIALOGFLAGS flags,
+                                        FARWINDOWPROC procedure, void* param) noexcept {
+  Host3& host = *activeHost;
+  host.Log([] { return std::string("DIALOG INIT"); });
+  host.CheckPluginId("DialogInit", pluginId);
+  DialogCall call{*pluginId, id != nullptr ? *id : GUID{}, x1, y1, x2, y2,
+                  helpTopic != nullptr ? helpTopic : L"<null>", {}, reserved, flags,
+                  procedure == &DefDlgProcService, param};
+  OpenDialog open{host.dialogCalls_.size(), {}};
+  for (std::size_t i = 0; i < count; ++i) {
+    call.items.push_back({items[i], items[i].Data != nullptr ? items[i].Data : L"<null>"});
+    if (items[i].Type == DI_CHECKBOX)
+      open.checks[static_cast<std::intptr_t>(i)] = items[i].Selected;
+  }
+  host.dialogCalls_.push_back(std::move(call));
+  if (host.failDialogInit_) return INVALID_HANDLE_VALUE;
+  const std::intptr_t handle = host.nextHandle_++;
+  host.openDialogs_[handle] = std::move(open);
+  return AsHandle(handle);
+}
+
+std::intptr_t FAR3API Host3::DialogRunService(HANDLE dialog) noexcept {
+  Host3& host = *activeHost;
+  host.Log([] { return std::string("DIALOG RUN"); });
+  auto open = host.openDialogs_.find(FromHandle(dialog));
+  if (open == host.openDialogs_.end()) {
+    host.problems_.push_back("DialogRun on a dialog not open");
+    return -1;
+  }
+  if (!host.dialogRunner_) return -1;
+  return host.dialogRunner_(host.dialogCalls_[open->second.call], open->second.checks);
+}
+
+void FAR3API Host3::DialogFreeService(HANDLE dialog) noexcept {
+  Host3& host = *activeHost;
+  host.Log([] { return std::string("DIALOG FREE"); });
+  if (host.openDialogs_.erase(FromHandle(dialog)) == 0)
+    host.problems_.push_back("DialogFree on a dialog not open");
+}
+
+std::intptr_t FAR3API Host3::SendDlgMessageService(HANDLE dialog, std::intptr_t message,
+                                                   std::intptr_t param1,
+                                                   void* param2) noexcept {
+  Host3& host = *activeHost;
+  host.Log([&] {
+    return (message == DM_GETCHECK ? std::string("DM_GETCHECK ")
+                                   : "MESSAGE " + Number(message) + " ") + Number(param1);
+  });
+  auto open = host.openDialogs_.find(FromHandle(dialog));
+  if (open == host.openDialogs_.end()) {
+    host.problems_.push_back("SendDlgMessage to a dialog not open");
+    return 0;
+  }
+  if (message != DM_GETCHECK || param2 != nullptr) {
+    host.problems_.push_back("dialog message " + Number(message) + " not expected");
+    return 0;
+  }
+  auto check = open->second.checks.find(param1);
+  if (check == open->second.checks.end()) {
+    host.problems_.push_back("DM_GETCHECK of item " + Number(param1) + ", not a check box");
+    return 0;
+  }
+  return check->second;
+}
+
+std::intptr_t FAR3API Host3::DefDlgProcService(HANDLE, std::intptr_t, std::intptr_t,
+                                               void*) noexcept {
+  return 0;
+}
+
+// ---- Helpers ---------------------------------------------------------------------------
+
+ProcessEditorInputInfo KeyEvent(wchar_t character, bool keyDown, WORD virtualKey,
+                                DWORD controlKeyState, WORD repeatCount, WORD eventType) {
+  ProcessEditorInputInfo info;
+  std::memset(&info, 0, sizeof info);
+  info.StructSize = sizeof info;
+  info.Rec.EventType = eventType;
+  KEY_EVENT_RECORD& key = info.Rec.Event.KeyEvent;
+  key.bKeyDown = keyDown ? TRUE : FALSE;
+  key.wRepeatCount = repeatCount;
+  key.wVirtualKeyCode = virtualKey;
+  key.uChar.UnicodeChar = character;
+  key.dwControlKeyState = controlKeyState;
+  return info;
+}
+
+std::string Escape(const std::wstring& text) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string shown;
+  for (wchar_t unit : text) {
+    const unsigned code = static_cast<unsigned short>(unit);
+    if (code == '\t') shown += "\\t";
+    else if (code == '\r') shown += "\\r";
+    else if (code == '\n') shown += "\\n";
+    else if (code == '\\' || code == '"') (shown += '\\') += static_cast<char>(code);
+    else if (code >= 32 && code < 127) shown += static_cast<char>(code);
+    else {
+      shown += "\\u";
+      for (int shift = 12; shift >= 0; shift -= 4) shown += kHex[(code >> shift) & 15];
+    }
+  }
+  return shown;
+}
+
+std::wstring FromUtf8(const std::string& bytes) {
+  if (bytes.empty()) return L"";
+  const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(),
+                                         static_cast<int>(bytes.size()), nullptr, 0);
+  if (length <= 0) return L"<not UTF-8>";
+  std::wstring text(length, L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(),
+                      length);
+  return text;
+}
+
+}  // namespace standin3

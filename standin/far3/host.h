@@ -1,0 +1,236 @@
+// The stand-in host for interface 3: serves an editor of UTF-16 lines to a
+// module through the host's services (EditorControl, GetMsg, the dialog
+// services, SettingsControl), as the real host does, and logs what the
+// module asks for. Columns are counted as the 1.70 stand-in counts them
+// (standin/columns.h).
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "abi/far3.h"
+#include "standin/common/refusals.h"
+
+namespace standin3 {
+
+// ---- The editor -------------------------------------------------------------
+
+struct Line {
+  std::wstring text;
+  std::wstring end = L"\n";  // its line end: L"\n", L"\r\n" or L"" (the last)
+};
+
+struct Editor {
+  std::vector<Line> lines{Line{}};
+  int tabSize = 8;
+  std::intptr_t cursorLine = 0;
+  std::intptr_t cursorPosition = 0;  // may lie beyond the end of the line
+  bool locked = false;               // Ctrl+L: the editor refuses changes
+
+  // An editor holding `texts`, each line ending in "\n" but the last.
+  static Editor Of(std::vector<std::wstring> texts, std::intptr_t line = 0,
+                   std::intptr_t position = 0, int tabSize = 8);
+
+  std::vector<std::wstring> Texts() const;
+  int ColumnOf(std::intptr_t line, std::intptr_t position) const;
+  int PositionOf(std::intptr_t line, std::intptr_t column) const;
+  int CursorColumn() const { return ColumnOf(cursorLine, cursorPosition); }
+};
+
+// ---- What the dialog services were handed ------------------------------------
+
+struct DialogItemCopy {
+  far3::FarDialogItem item;  // as handed in; item.Data points into the module
+  std::wstring data;         // the text Data pointed at ("<null>" for null)
+};
+
+struct DialogCall {
+  GUID pluginId, dialogId;
+  std::intptr_t x1, y1, x2, y2;
+  std::wstring helpTopic;  // "<null>" for a null topic
+  std::vector<DialogItemCopy> items;
+  std::intptr_t reserved;
+  far3::FARDIALOGFLAGS flags;
+  bool defaultProcedure;  // the window procedure is the host's DefDlgProc
+  void* param;
+};
+
+// Runs a dialog: may set check box states (by item index) and returns the
+// index of the item that closed it, -1 for Esc.
+using DialogRunner =
+    std::function<std::intptr_t(const DialogCall& call,
+                                std::map<std::intptr_t, std::intptr_t>& checks)>;
+
+// ---- A stored setting ----------------------------------------------------------
+
+struct StoredValue {
+  far3::FARSETTINGSTYPES type = far3::FST_UNKNOWN;
+  std::uint64_t number = 0;    // FST_QWORD
+  std::wstring string{};       // FST_STRING
+  std::string data{};          // FST_DATA
+
+  bool operator==(const StoredValue&) const = default;
+};
+
+// ---- The host -----------------------------------------------------------------
+
+class Host3 {
+ public:
+  // Serves `editor`, which must outlive the host, to the module whose
+  // GlobalInfo.Guid is `pluginId`. Only one host serves at a time, as service
+  // pointers carry no context: the newest one is active.
+  Host3(Editor& editor, const GUID& pluginId);
+  ~Host3();
+  Host3(const Host3&) = delete;
+  Host3& operator=(const Host3&) = delete;
+
+  // The startup record: every service this host offers, ModuleName
+  // `modulePath`, StructSize the whole record's.
+  far3::PluginStartupInfo StartupInfo(const std::wstring& modulePath = L"");
+
+  // Every service call so far, one entry each, e.g. "GETINFO",
+  // "GETSTRING -1", "REALTOTAB 3 4", "UNDO BEGIN",
+  // "SETSTRING -1 \"\\t x\" end \"\\n\"", "SETPOSITION 4", "UNDO END",
+  // "REDRAW", "SETTINGS CREATE", "GET CopySpaces QWORD", "SET CopySpaces 1",
+  // "SETTINGS FREE", "DIALOG INIT", "DIALOG RUN", "DM_GETCHECK 1",
+  // "DIALOG FREE".
+  const std::vector<std::string>& CallLog() const { return callLog_; }
+  void ClearCallLog() { callLog_.clear(); }
+  // Off, services are served without being logged: for measuring.
+  void SetCallLogging(bool on) { callLogging_ = on; }
+
+  // Uses of the services that a real host would take amiss: a wrong
+  // StructSize, plugin id or editor id, a set text without its NUL, a null
+  // line end, an unbalanced undo group, a handle not freed or freed twice.
+  const std::vector<std::string>& Problems() const { return problems_; }
+  // Adds a problem for every settings or dialog handle still open.
+  void CheckHandlesClosed();
+
+  // When on, every text and line end handed out by ECTL_GETSTRING turns into
+  // garbage at the next ECTL_GETSTRING, as with a host that reuses a buffer.
+  void ScrambleOldTexts(bool on) { scramble_ = on; }
+
+  // From its (after + 1)-th call on, editor command `command` fails and
+  // leaves its record unfilled.
+  void RefuseCommand(far3::EDITOR_CONTROL_COMMANDS command, int after = 0);
+  // ECTL_GETINFO reports these fields instead of the editor's (-1 keeps).
+  struct InfoOverride {
+    std::intptr_t curLine = -1, curPos = -1, curTabPos = -1;
+    bool any = false;
+  };
+  void OverrideInfo(std::intptr_t curLine, std::intptr_t curPos, std::intptr_t curTabPos);
+  // ECTL_GETSTRING of line `line` reports this length and text pointer.
+  void OverrideString(std::intptr_t line, std::intptr_t length, const wchar_t* text,
+                      const wchar_t* end);
+
+  // Messages served by GetMsg, by number; a number without one gives null.
+  void SetMessages(std::vector<std::wstring> messages) { messages_ = std::move(messages); }
+  // Loads them from a language file in UTF-8 with a BOM; false if it cannot
+  // be read or is not in that form.
+  bool LoadMessages(const std::string& languageFile);
+
+  // The settings store under the plugin's GUID, by value name.
+  std::map<std::wstring, StoredValue>& Settings() { return settings_; }
+  // Makes SCTL_CREATE, SCTL_GET or SCTL_SET fail.
+  void FailSettings(far3::FAR_SETTINGS_CONTROL_COMMANDS command) {
+    failingSettings_.insert(command);
+  }
+
+  void SetDialogRunner(DialogRunner runner) { dialogRunner_ = std::move(runner); }
+  // Makes DialogInit fail (INVALID_HANDLE_VALUE).
+  void FailDialogInit(bool on) { failDialogInit_ = on; }
+  const std::vector<DialogCall>& DialogCalls() const { return dialogCalls_; }
+
+  // Served through a stand-in of the host's default window procedure.
+  static std::intptr_t FAR3API DefDlgProcService(HANDLE dialog, std::intptr_t message,
+                                                 std::intptr_t param1, void* param2) noexcept;
+
+ private:
+  static const wchar_t* FAR3API GetMsgService(const GUID* pluginId,
+                                             std::intptr_t messageNumber) noexcept;
+  static std::intptr_t FAR3API EditorControlService(std::intptr_t editorId,
+                                                    far3::EDITOR_CONTROL_COMMANDS command,
+                                                    std::intptr_t param1,
+                                                    void* param2) noexcept;
+  static std::intptr_t FAR3API SettingsControlService(HANDLE handle,
+                                                      far3::FAR_SETTINGS_CONTROL_COMMANDS command,
+                                                      std::intptr_t param1,
+                                                      void* param2) noexcept;
+  static HANDLE FAR3API DialogInitService(const GUID* pluginId, const GUID* id,
+                                          std::intptr_t x1, std::intptr_t y1,
+                                          std::intptr_t x2, std::intptr_t y2,
+                                          const wchar_t* helpTopic,
+                                          const far3::FarDialogItem* items,
+                                          std::size_t count, std::intptr_t reserved,
+                                          far3::FARDIALOGFLAGS flags,
+                                          far3::FARWINDOWPROC procedure,
+                                          void* param) noexcept;
+  static std::intptr_t FAR3API DialogRunService(HANDLE dialog) noexcept;
+  static void FAR3API DialogFreeService(HANDLE dialog) noexcept;
+  static std::intptr_t FAR3API SendDlgMessageService(HANDLE dialog, std::intptr_t message,
+                                                     std::intptr_t param1,
+                                                     void* param2) noexcept;
+
+  std::intptr_t EditorControl(std::intptr_t editorId, far3::EDITOR_CONTROL_COMMANDS command,
+                              void* param);
+  std::intptr_t SettingsControl(HANDLE handle, far3::FAR_SETTINGS_CONTROL_COMMANDS command,
+                                std::intptr_t param1, void* param);
+  bool Refused(far3::EDITOR_CONTROL_COMMANDS command);
+  // The line a StringNumber names, or -1 when there is none.
+  std::intptr_t LineNumber(std::intptr_t stringNumber) const;
+  void CheckSize(const char* record, std::size_t stated, std::size_t size);
+  void CheckPluginId(const char* service, const GUID* id);
+  template <class MakeEntry>
+  void Log(MakeEntry makeEntry) {
+    if (callLogging_) callLog_.push_back(makeEntry());
+  }
+
+  Editor& editor_;
+  GUID pluginId_;
+  Host3* previous_;
+  std::vector<std::string> callLog_;
+  bool callLogging_ = true;
+  std::vector<std::string> problems_;
+  bool scramble_ = false;
+  std::vector<std::unique_ptr<std::wstring>> handedOut_;  // what scrambling garbles
+  standin::Refusals refusals_;
+  InfoOverride infoOverride_;
+  struct StringOverride {
+    std::intptr_t line, length;
+    const wchar_t *text, *end;
+  };
+  std::vector<StringOverride> stringOverrides_;
+  int undoDepth_ = 0;
+  std::vector<std::wstring> messages_;
+  std::map<std::wstring, StoredValue> settings_;
+  std::set<int> failingSettings_;
+  std::set<std::intptr_t> openSettings_;
+  std::intptr_t nextHandle_ = 0x100;
+  DialogRunner dialogRunner_;
+  bool failDialogInit_ = false;
+  std::vector<DialogCall> dialogCalls_;
+  struct OpenDialog {
+    std::size_t call;  // index into dialogCalls_
+    std::map<std::intptr_t, std::intptr_t> checks;
+  };
+  std::map<std::intptr_t, OpenDialog> openDialogs_;
+};
+
+// A key event as the host hands it over: the record with its StructSize.
+far3::ProcessEditorInputInfo KeyEvent(wchar_t character, bool keyDown,
+                                      WORD virtualKey = 0, DWORD controlKeyState = 0,
+                                      WORD repeatCount = 1,
+                                      WORD eventType = KEY_EVENT);
+
+// Shows UTF-16 text the way the call log does: printable ASCII as is, \t,
+// \r, \n, \\, \" and \uXXXX for the rest.
+std::string Escape(const std::wstring& text);
+
+// UTF-8 to UTF-16, for language files.
+std::wstring FromUtf8(const std::string& bytes);
+
+}  // namespace standin3

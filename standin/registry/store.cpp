@@ -1,0 +1,394 @@
+#include "standin/registry/store.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "standin/registry/names.h"
+#include "standin/registry/old_text.h"
+
+namespace standin_registry {
+namespace {
+
+constexpr int kBusyMilliseconds = 10000;
+
+// The result code for an SQLite failure.
+LONG code_of(int result) {
+  switch (result & 0xff) {
+    case SQLITE_OK:
+    case SQLITE_DONE:
+    case SQLITE_ROW:
+      return ERROR_SUCCESS;
+    case SQLITE_NOMEM:
+      return ERROR_OUTOFMEMORY;
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+      return ERROR_BADDB;
+    default:  // busy past the timeout, read-only, cannot open, I/O
+      return ERROR_ACCESS_DENIED;
+  }
+}
+
+// One prepared statement, finalized on every way out.
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) { result_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  Statement& text(std::string_view text) {
+    if (result_ == SQLITE_OK)
+      result_ = sqlite3_bind_text(stmt_, ++bound_, text.data(), static_cast<int>(text.size()),
+                                  SQLITE_TRANSIENT);
+    return *this;
+  }
+  Statement& blob(const BYTE* data, DWORD size) {
+    if (result_ != SQLITE_OK) return *this;
+    // A null pointer would bind NULL rather than an empty blob.
+    result_ = size == 0 ? sqlite3_bind_zeroblob(stmt_, ++bound_, 0)
+                        : sqlite3_bind_blob64(stmt_, ++bound_, data, size, SQLITE_TRANSIENT);
+    return *this;
+  }
+  Statement& number(std::int64_t number) {
+    if (result_ == SQLITE_OK) result_ = sqlite3_bind_int64(stmt_, ++bound_, number);
+    return *this;
+  }
+
+  // Steps once: SQLITE_ROW, SQLITE_DONE or a failure.
+  int step() {
+    if (result_ != SQLITE_OK) return result_;
+    return sqlite3_step(stmt_);
+  }
+  // Runs a statement that gives no rows.
+  LONG run() {
+    const int result = step();
+    return result == SQLITE_DONE ? ERROR_SUCCESS : code_of(result);
+  }
+
+  std::int64_t column_number(int column) { return sqlite3_column_int64(stmt_, column); }
+  std::string column_text(int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    return text != nullptr ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)))
+                           : std::string();
+  }
+  std::vector<BYTE> column_blob(int column) {
+    const auto* data = static_cast<const BYTE*>(sqlite3_column_blob(stmt_, column));
+    const auto size = static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column));
+    return data != nullptr ? std::vector<BYTE>(data, data + size) : std::vector<BYTE>();
+  }
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+  int result_;
+  int bound_ = 0;
+};
+
+std::string variable(const char* name) {
+  const char* text = std::getenv(name);
+  return text != nullptr ? text : "";
+}
+
+// The folder the default files live in; empty if no variable names one.
+std::string default_folder() {
+  if (const std::string config = variable("XDG_CONFIG_HOME"); !config.empty())
+    return config + "/dentaro";
+  if (const std::string home = variable("HOME"); !home.empty()) return home + "/.config/dentaro";
+  return {};
+}
+
+// Creates Folder and the folders above it, as far as they are missing.
+// Failures are left for the caller to meet when it uses the folder.
+void make_folders(const std::string& folder) {
+  for (std::size_t slash = folder.find('/', 1); slash != std::string::npos;
+       slash = folder.find('/', slash + 1)) {
+    ::mkdir(folder.substr(0, slash).c_str(), 0700);
+  }
+  ::mkdir(folder.c_str(), 0700);
+}
+
+std::uint32_t big_endian(const unsigned char* bytes) {
+  return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
+         std::uint32_t{bytes[2]} << 8 | bytes[3];
+}
+
+// What the file at Path is, judged without SQLite: the file SQLite is to
+// open (a symbolic link's target) into Resolved, what it is into About, and
+// whether it may be written. A missing file is made, empty and private.
+LONG check_file(const std::string& path, std::string& resolved, struct stat& about,
+                bool& writable) {
+  resolved = path;
+  struct stat link;
+  if (::lstat(path.c_str(), &link) != 0) {
+    if (errno != ENOENT) return ERROR_ACCESS_DENIED;
+    const std::size_t slash = path.rfind('/');
+    if (slash != std::string::npos && slash != 0) make_folders(path.substr(0, slash));
+    const int made = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (made >= 0) {
+      ::close(made);
+    } else if (errno != EEXIST) {  // another process may just have made it
+      return ERROR_ACCESS_DENIED;
+    }
+  }
+  if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    char target[PATH_MAX];
+    if (::realpath(path.c_str(), target) == nullptr) return ERROR_ACCESS_DENIED;  // leads nowhere
+    resolved = target;
+  }
+
+  // Non-blocking, so that a pipe put there in the meantime is not waited on.
+  const int fd = ::open(resolved.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return ERROR_ACCESS_DENIED;
+  unsigned char header[100];
+  ssize_t got = 0;
+  const bool regular = ::fstat(fd, &about) == 0 && S_ISREG(about.st_mode);
+  if (regular) got = ::pread(fd, header, sizeof header, 0);
+  ::close(fd);
+  if (!regular) return ERROR_ACCESS_DENIED;
+
+  // Empty: a database yet to be set up. Else the header must be SQLite's and
+  // the application id, if any, this registry's.
+  if (got != 0) {
+    if (got != static_cast<ssize_t>(sizeof header) ||
+        std::memcmp(header, "SQLite format 3", 16) != 0)
+      return ERROR_BADDB;
+    const std::uint32_t application = big_endian(header + 68);
+    if (application != 0 && application != kApplicationId) return ERROR_BADDB;
+  }
+  writable = (about.st_mode & 0222) != 0 && ::access(resolved.c_str(), W_OK) == 0;
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+std::string database_path() {
+  if (std::string path = variable("DENTARO_REGISTRY"); !path.empty()) return path;
+  const std::string folder = default_folder();
+  return folder.empty() ? folder : folder + "/registry.db";
+}
+
+std::string old_text_path() {
+  if (!variable("DENTARO_REGISTRY").empty()) return {};
+  const std::string folder = default_folder();
+  return folder.empty() ? folder : folder + "/registry";
+}
+
+namespace {
+
+// The process's connection, kept from call to call while it serves the same
+// file in the same way. A descriptor of the file stays open beside it, so
+// that the inode cannot be taken by another file while it is kept: the same
+// inode means the same file. Guarded by the registry's lock.
+struct Connection {
+  sqlite3* db = nullptr;
+  pid_t process = 0;  // a child process never uses its parent's connection
+  std::string path;
+  bool writable = false;
+  int pin = -1;
+  dev_t device = 0;
+  ino_t inode = 0;
+
+  bool serves(const std::string& file, const struct stat& about, bool write) const {
+    return db != nullptr && process == ::getpid() && path == file && writable == write &&
+           device == about.st_dev && inode == about.st_ino;
+  }
+
+  // Lets go of the connection; one inherited from the parent process is left
+  // alone, as closing it would act on the parent's file state.
+  void drop() {
+    if (db != nullptr && process == ::getpid()) {
+      sqlite3_close_v2(db);
+      ::close(pin);
+    }
+    *this = Connection();
+  }
+};
+
+Connection& connection() {
+  static Connection* const kept = new Connection;  // never destroyed: used at exit too
+  return *kept;
+}
+
+}  // namespace
+
+Store::~Store() = default;
+
+LONG Store::open(const std::string& path, const std::string& old_text) {
+  if (path.empty()) return ERROR_ACCESS_DENIED;
+  std::string resolved;
+  struct stat about;
+  bool writable = false;
+  if (const LONG checked = check_file(path, resolved, about, writable); checked != ERROR_SUCCESS)
+    return checked;
+  Connection& kept = connection();
+  if (!kept.serves(resolved, about, writable)) {
+    kept.drop();
+    Connection fresh;
+    fresh.process = ::getpid();
+    fresh.path = resolved;
+    fresh.writable = writable;
+    fresh.device = about.st_dev;
+    fresh.inode = about.st_ino;
+    fresh.pin = ::open(resolved.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    struct stat pinned;
+    if (fresh.pin < 0 || ::fstat(fresh.pin, &pinned) != 0 || pinned.st_ino != about.st_ino ||
+        pinned.st_dev != about.st_dev) {
+      if (fresh.pin >= 0) ::close(fresh.pin);
+      return ERROR_ACCESS_DENIED;  // replaced just now
+    }
+    const int flags = writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+    const int opened = sqlite3_open_v2(resolved.c_str(), &fresh.db, flags, nullptr);
+    if (opened != SQLITE_OK) {
+      sqlite3_close_v2(fresh.db);
+      ::close(fresh.pin);
+      return code_of(opened);
+    }
+    sqlite3_extended_result_codes(fresh.db, 1);
+    sqlite3_busy_timeout(fresh.db, kBusyMilliseconds);
+    kept = fresh;
+  }
+  db_ = kept.db;
+  return prepare_schema(old_text);
+}
+
+LONG Store::execute(const char* sql) {
+  return code_of(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr));
+}
+
+LONG Store::begin(bool write) { return execute(write ? "BEGIN IMMEDIATE" : "BEGIN"); }
+
+LONG Store::finish(LONG result) {
+  if (result == ERROR_SUCCESS) {
+    result = execute("COMMIT");
+    if (result == ERROR_SUCCESS) return result;
+  }
+  execute("ROLLBACK");
+  return result;
+}
+
+// A database of this registry is used as it is; an empty one is set up, with
+// the old text file's values; any other is left alone.
+LONG Store::prepare_schema(const std::string& old_text) {
+  auto state = [this](bool& ours, bool& empty) {
+    Statement application(db_, "PRAGMA application_id");
+    if (const int r = application.step(); r != SQLITE_ROW) return code_of(r);
+    ours = static_cast<std::uint32_t>(application.column_number(0)) == kApplicationId;
+    Statement objects(db_, "SELECT count(*) FROM sqlite_master");
+    if (const int r = objects.step(); r != SQLITE_ROW) return code_of(r);
+    empty = objects.column_number(0) == 0;
+    return ERROR_SUCCESS;
+  };
+  bool ours = false;
+  bool empty = false;
+  if (const LONG r = transaction(false, [&] { return state(ours, empty); }); r != ERROR_SUCCESS)
+    return r;
+  if (ours) return ERROR_SUCCESS;
+  if (!empty) return ERROR_BADDB;
+  if (sqlite3_db_readonly(db_, "main") == 1) return ERROR_ACCESS_DENIED;
+
+  return transaction(true, [&]() -> LONG {
+    // Another process may have set it up meanwhile.
+    if (const LONG r = state(ours, empty); r != ERROR_SUCCESS) return r;
+    if (ours) return ERROR_SUCCESS;
+    if (!empty) return ERROR_BADDB;
+    static constexpr char kSchema[] =
+        "PRAGMA application_id = 1148089458;"  // kApplicationId
+        "PRAGMA user_version = 1;"
+        "CREATE TABLE keys(path TEXT PRIMARY KEY COLLATE NOCASE) WITHOUT ROWID;"
+        "CREATE TABLE key_values("
+        "  key TEXT NOT NULL COLLATE NOCASE REFERENCES keys(path),"
+        "  name TEXT NOT NULL COLLATE NOCASE,"
+        "  type INTEGER NOT NULL,"
+        "  data BLOB NOT NULL,"
+        "  PRIMARY KEY(key, name)) WITHOUT ROWID;"
+        "INSERT INTO keys VALUES('');";
+    static_assert(kApplicationId == 1148089458);
+    if (const LONG r = execute(kSchema); r != ERROR_SUCCESS) return r;
+    return old_text.empty() ? ERROR_SUCCESS : import_old_text(old_text);
+  });
+}
+
+// Moves the old text file's keys and values in; the file stays as it is. A
+// file that cannot be read or parsed brings nothing.
+LONG Store::import_old_text(const std::string& old_text) {
+  std::vector<OldKey> keys;
+  if (!read_old_text(old_text, keys)) return ERROR_SUCCESS;
+  std::vector<std::string_view> parts;
+  for (const OldKey& key : keys) {
+    if (split_key_path(key.path, parts) != ERROR_SUCCESS) continue;  // parsing checked it
+    std::string kept;
+    bool missing = false;
+    if (const LONG r = make_key("", parts, true, kept, missing); r != ERROR_SUCCESS) return r;
+    for (const OldValue& value : key.values) {
+      if (const LONG r = put_value(kept, value.name, value.type, value.data.data(),
+                                   static_cast<DWORD>(value.data.size()));
+          r != ERROR_SUCCESS)
+        return r;
+    }
+  }
+  return ERROR_SUCCESS;
+}
+
+LONG Store::key_exists(std::string_view path, bool& exists) {
+  Statement find(db_, "SELECT 1 FROM keys WHERE path = ?");
+  const int r = find.text(path).step();
+  exists = r == SQLITE_ROW;
+  return code_of(r);
+}
+
+LONG Store::make_key(std::string_view parent, const std::vector<std::string_view>& parts,
+                     bool create, std::string& kept, bool& missing) {
+  kept = parent;
+  missing = false;
+  for (const std::string_view part : parts) {
+    std::string child = kept.empty() ? std::string(part) : kept + '\\' + std::string(part);
+    Statement find(db_, "SELECT path FROM keys WHERE path = ?");
+    const int found = find.text(child).step();
+    if (found == SQLITE_ROW) {
+      kept = find.column_text(0);
+      continue;
+    }
+    if (found != SQLITE_DONE) return code_of(found);
+    if (!create) {
+      missing = true;
+      return ERROR_SUCCESS;
+    }
+    if (const LONG r = Statement(db_, "INSERT INTO keys VALUES(?)").text(child).run();
+        r != ERROR_SUCCESS)
+      return r;
+    kept = std::move(child);
+  }
+  return ERROR_SUCCESS;
+}
+
+LONG Store::get_value(std::string_view path, std::string_view name, bool& found, DWORD& type,
+                      std::vector<BYTE>& data) {
+  Statement get(db_, "SELECT type, data FROM key_values WHERE key = ? AND name = ?");
+  const int r = get.text(path).text(name).step();
+  found = r == SQLITE_ROW;
+  if (found) {
+    type = static_cast<DWORD>(get.column_number(0));
+    data = get.column_blob(1);
+  }
+  return code_of(r);
+}
+
+LONG Store::put_value(std::string_view path, std::string_view name, DWORD type, const BYTE* data,
+                      DWORD size) {
+  return Statement(db_,
+                   "INSERT INTO key_values(key, name, type, data) VALUES(?, ?, ?, ?)"
+                   " ON CONFLICT(key, name) DO UPDATE SET type = excluded.type, data = excluded.data")
+      .text(path)
+      .text(name)
+      .number(type)
+      .blob(data, size)
+      .run();
+}
+
+}  // namespace standin_registry
