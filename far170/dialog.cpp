@@ -2,17 +2,14 @@
 
 #include <cstring>
 
-#include "core/messages.h"
+#include "core/settings_dialog.h"
 
 namespace dentaro {
 namespace {
 
-constexpr int kItemCount = 5;
-constexpr int kCheckBox = 1;
-constexpr int kAcceptButton = 3;
-
 // Copies a message text into an item, cut so that a NUL always follows it.
 void SetItemText(FarDialogItem& item, const DialogServices& host, int messageNumber) {
+  if (messageNumber < 0) return;
   const char* text = host.MessageText(messageNumber);
   if (text == nullptr) return;
   std::size_t length = std::strlen(text);
@@ -20,43 +17,43 @@ void SetItemText(FarDialogItem& item, const DialogServices& host, int messageNum
   std::memcpy(item.Data, text, length);
 }
 
-void SetItem(FarDialogItem& item, int type, int x1, int y1, int x2, int y2) {
-  item.Type = type;
-  item.X1 = x1;
-  item.Y1 = y1;
-  item.X2 = x2;
-  item.Y2 = y2;
+int ItemType(DialogItemKind kind) {
+  switch (kind) {
+    case DialogItemKind::Frame: return DI_DOUBLEBOX;
+    case DialogItemKind::CheckBox: return DI_CHECKBOX;
+    case DialogItemKind::Separator: return DI_TEXT;
+    case DialogItemKind::Button: return DI_BUTTON;
+  }
+  return DI_TEXT;
 }
 
 }  // namespace
 
 bool ShowSettingsDialog(const DialogServices& host, std::int32_t copySpaces,
                         std::int32_t& state) {
-  FarDialogItem items[kItemCount];
+  // This host's dialogs have no centred button groups: the fixed layout.
+  const DialogLayout& layout = kFixedDialogLayout;
+  FarDialogItem items[kDialogItemCount];
   std::memset(items, 0, sizeof items);
+  for (int i = 0; i < kDialogItemCount; ++i) {
+    const DialogItemPlace& place = layout.items[i];
+    FarDialogItem& item = items[i];
+    item.Type = ItemType(place.kind);
+    item.X1 = place.x1;
+    item.Y1 = place.y1;
+    item.X2 = place.x2;
+    item.Y2 = place.y2;
+    if (place.kind == DialogItemKind::Separator) item.Flags = DIF_SEPARATOR;
+    SetItemText(item, host, place.message);
+  }
+  items[kCheckBoxItem].Focus = 1;
+  items[kCheckBoxItem].Selected = copySpaces;
+  items[kAcceptItem].DefaultButton = -1;
 
-  SetItem(items[0], DI_DOUBLEBOX, 3, 1, 46, 5);
-  SetItemText(items[0], host, MsgTitle);
-
-  SetItem(items[kCheckBox], DI_CHECKBOX, 4, 2, 45, 2);
-  items[kCheckBox].Focus = 1;
-  items[kCheckBox].Selected = copySpaces;
-  SetItemText(items[kCheckBox], host, MsgCopySpaces);
-
-  SetItem(items[2], DI_TEXT, -1, 3, 0, 0);
-  items[2].Flags = DIF_SEPARATOR;
-
-  SetItem(items[kAcceptButton], DI_BUTTON, 4, 4, 14, 4);
-  items[kAcceptButton].DefaultButton = -1;
-  SetItemText(items[kAcceptButton], host, MsgOk);
-
-  SetItem(items[4], DI_BUTTON, 16, 4, 26, 4);
-  SetItemText(items[4], host, MsgCancel);
-
-  const int closedBy = host.Dialog(host.ModuleNumber, -1, -1, 50, 7, "Settings",
-                                   items, kItemCount);
-  if (closedBy != kAcceptButton) return false;
-  state = items[kCheckBox].Selected;
+  const int closedBy = host.Dialog(host.ModuleNumber, -1, -1, layout.width, layout.height,
+                                   "Settings", items, kDialogItemCount);
+  if (closedBy != kAcceptItem) return false;
+  state = items[kCheckBoxItem].Selected;
   return true;
 }
 

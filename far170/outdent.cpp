@@ -1,9 +1,10 @@
-// The rule itself is in outdent/core.h; this file only turns editor commands
+// The rule itself is in core/outdent.h; this file only turns editor commands
 // into it and carries out its plan.
 #include "far170/outdent.h"
 
-#include "core/text_buffer.h"
+#include "core/line_end.h"
 #include "core/outdent.h"
+#include "core/text_buffer.h"
 
 namespace dentaro {
 namespace {
@@ -16,7 +17,17 @@ class EditorLines {
  public:
   explicit EditorLines(FARAPIEDITORCONTROL control) : control_(control) {}
 
-  outdent::TextView<char> CursorText() { return Text(-1); }
+  // The cursor's line; its end is copied too, to be passed back when the
+  // line is set: a line set without an end gets the editor's default one
+  // where it had none (a last line without a line break). An end the host
+  // did not give stays unknown, and the line is set without one.
+  outdent::TextView<char> CursorText() {
+    EditorGetString line{};
+    line.StringNumber = -1;
+    control_(ECTL_GETSTRING, &line);
+    end_.Assign(line.StringEOL);
+    return {line.StringText, line.StringLength};
+  }
 
   outdent::TextView<char> Text(std::intptr_t lineNumber) {
     EditorGetString line{};
@@ -24,6 +35,9 @@ class EditorLines {
     control_(ECTL_GETSTRING, &line);
     return {line.StringText, line.StringLength};
   }
+
+  // The cursor line's end as CursorText copied it; null when unknown.
+  const char* End() const { return end_.Text(); }
 
   // The screen column of a byte; -1 when the host did not answer.
   std::intptr_t Column(std::intptr_t lineNumber, std::intptr_t byteIndex) {
@@ -41,6 +55,7 @@ class EditorLines {
  private:
   FARAPIEDITORCONTROL control_;
   ByteBuffer kept_;
+  LineEnd<char> end_;
 };
 
 // Outdents the cursor's line if BackSpace has that meaning there. False when
@@ -60,7 +75,7 @@ bool OutdentCursorLine(FARAPIEDITORCONTROL control, bool copySpaces) {
     EditorSetString set{};
     set.StringNumber = -1;
     set.StringText = newText.Text();
-    set.StringEOL = nullptr;
+    set.StringEOL = lines.End();
     set.StringLength = static_cast<int>(newText.Length());
     control(ECTL_SETSTRING, &set);
   }

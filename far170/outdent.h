@@ -1,6 +1,6 @@
 // BackSpace as outdent in the editor of host interface 1.70: which events
 // are BackSpace, and the editor commands that carry out the plan of
-// outdent/core.h.
+// core/outdent.h.
 #pragma once
 
 #include "abi/far170.h"

@@ -1,8 +1,7 @@
 #include "far170/settings.h"
 
-#include <cstring>
-
 #include "abi/registry.h"
+#include "core/stored_setting.h"
 
 namespace dentaro {
 namespace {
@@ -59,11 +58,7 @@ void LoadSettings(const char* keyPath, std::int32_t& copySpaces) {
     return;
   }
   if (size > sizeof data) size = sizeof data;
-  // The text ends at the first NUL; only exactly "1" means on.
-  const void* nul = std::memchr(data, '\0', size);
-  const DWORD length =
-      nul != nullptr ? static_cast<const BYTE*>(nul) - data : size;
-  copySpaces = (length == 1 && data[0] == '1') ? -1 : 0;
+  copySpaces = StoredTextIsOn(data, size) ? -1 : 0;
 }
 
 void SaveSettings(const char* keyPath, std::int32_t state, std::int32_t& copySpaces) {

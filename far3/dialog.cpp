@@ -1,24 +1,31 @@
 #include "far3/dialog.h"
 
+#include "core/settings_dialog.h"
+
 namespace dentaro3 {
 namespace {
 
 using namespace far3;
 
-constexpr std::size_t kItemCount = 5;
-constexpr std::intptr_t kCheckBox = 1;
-constexpr std::intptr_t kAcceptButton = 3;
+FARDIALOGITEMTYPES ItemType(dentaro::DialogItemKind kind) {
+  switch (kind) {
+    case dentaro::DialogItemKind::Frame: return DI_DOUBLEBOX;
+    case dentaro::DialogItemKind::CheckBox: return DI_CHECKBOX;
+    case dentaro::DialogItemKind::Separator: return DI_TEXT;
+    case dentaro::DialogItemKind::Button: return DI_BUTTON;
+  }
+  return DI_TEXT;
+}
 
-FarDialogItem Item(FARDIALOGITEMTYPES type, std::intptr_t x1, std::intptr_t y1,
-                   std::intptr_t x2, std::intptr_t y2, FARDIALOGITEMFLAGS flags,
-                   const wchar_t* text) {
+FarDialogItem Item(const dentaro::DialogItemPlace& place, const wchar_t* text) {
   FarDialogItem item{};
-  item.Type = type;
-  item.X1 = x1;
-  item.Y1 = y1;
-  item.X2 = x2;
-  item.Y2 = y2;
-  item.Flags = flags;
+  item.Type = ItemType(place.kind);
+  item.X1 = place.x1;
+  item.Y1 = place.y1;
+  item.X2 = place.x2;
+  item.Y2 = place.y2;
+  if (place.kind == dentaro::DialogItemKind::Separator) item.Flags |= DIF_SEPARATOR;
+  if (place.centred) item.Flags |= DIF_CENTERGROUP;
   item.Data = text != nullptr ? text : L"";
   return item;
 }
@@ -43,7 +50,7 @@ class DialogHandle {
 
 }  // namespace
 
-bool RunSettingsDialog(const PluginStartupInfo& host, const GUID& pluginId,
+bool ShowSettingsDialog(const PluginStartupInfo& host, const GUID& pluginId,
                        const GUID& dialogId, const DialogTexts& texts,
                        bool* checked) {
   if (host.DialogInit == nullptr || host.DialogRun == nullptr ||
@@ -51,25 +58,26 @@ bool RunSettingsDialog(const PluginStartupInfo& host, const GUID& pluginId,
       host.DefDlgProc == nullptr)
     return false;
 
-  // Laid out as a 50 by 7 dialog, centred: the double frame with the title,
-  // the check box, a separator, and the two buttons side by side at the left.
-  FarDialogItem items[kItemCount] = {
-      Item(DI_DOUBLEBOX, 3, 1, 46, 5, DIF_NONE, texts.title),
-      Item(DI_CHECKBOX, 4, 2, 45, 2, DIF_FOCUS, texts.checkBox),
-      Item(DI_TEXT, -1, 3, 0, 0, DIF_SEPARATOR, nullptr),
-      Item(DI_BUTTON, 4, 4, 14, 4, DIF_DEFAULTBUTTON, texts.ok),
-      Item(DI_BUTTON, 16, 4, 26, 4, DIF_NONE, texts.cancel),
-  };
-  items[kCheckBox].Selected = *checked ? BSTATE_CHECKED : BSTATE_UNCHECKED;
+  // Laid out as the host lays out its own dialogs.
+  const dentaro::DialogLayout& layout = dentaro::kHostDialogLayout;
+  const wchar_t* const textOf[dentaro::kDialogItemCount] = {
+      texts.title, texts.checkBox, nullptr, texts.ok, texts.cancel};
+  FarDialogItem items[dentaro::kDialogItemCount];
+  for (int i = 0; i < dentaro::kDialogItemCount; ++i)
+    items[i] = Item(layout.items[i], textOf[i]);
+  items[dentaro::kCheckBoxItem].Flags |= DIF_FOCUS;
+  items[dentaro::kCheckBoxItem].Selected = *checked ? BSTATE_CHECKED : BSTATE_UNCHECKED;
+  items[dentaro::kAcceptItem].Flags |= DIF_DEFAULTBUTTON;
 
   DialogHandle dialog(host.DialogFree,
-                      host.DialogInit(&pluginId, &dialogId, -1, -1, 50, 7,
-                                      L"Settings", items, kItemCount, 0,
+                      host.DialogInit(&pluginId, &dialogId, -1, -1, layout.width,
+                                      layout.height, L"Settings", items,
+                                      dentaro::kDialogItemCount, 0,
                                       FDLG_NONE, host.DefDlgProc, nullptr));
   if (!dialog.IsOpen()) return false;
-  if (host.DialogRun(dialog.Get()) != kAcceptButton) return false;
+  if (host.DialogRun(dialog.Get()) != dentaro::kAcceptItem) return false;
   // The host keeps the items' states to itself: ask before the dialog is freed.
-  *checked = host.SendDlgMessage(dialog.Get(), DM_GETCHECK, kCheckBox, nullptr) !=
+  *checked = host.SendDlgMessage(dialog.Get(), DM_GETCHECK, dentaro::kCheckBoxItem, nullptr) !=
              BSTATE_UNCHECKED;
   return true;
 }

@@ -19,7 +19,7 @@ struct DialogTexts {
 // accepted it; `*checked` is then the box's final state. False, and
 // `*checked` untouched, when the user left it otherwise or the host's
 // dialog services are missing or fail.
-bool RunSettingsDialog(const far3::PluginStartupInfo& host, const GUID& pluginId,
+bool ShowSettingsDialog(const far3::PluginStartupInfo& host, const GUID& pluginId,
                        const GUID& dialogId, const DialogTexts& texts,
                        bool* checked);
 

@@ -36,10 +36,6 @@ constexpr VersionInfo kVersion = {DENTARO_VERSION_MAJOR, DENTARO_VERSION_MINOR,
                                   DENTARO_VERSION_PATCH, 0, VS_RELEASE};
 constexpr wchar_t kTitle[] = L"Dentaro";
 
-// The key's character for BackSpace. Only this 16-bit value counts: a
-// character such as U+0108, whose low byte is 8, is text.
-constexpr WCHAR kBackSpace = 8;
-
 // The host's startup record as SetStartupInfoW accepted it; all zero until
 // then, so that no service is called before.
 PluginStartupInfo HostInfo;
@@ -86,7 +82,7 @@ void FAR3API GetGlobalInfoW(GlobalInfo* Info) noexcept {
 
 // Copies the host's record, but never more than it says it has; a record
 // too short to reach every service used is not taken at all, and the module
-// then stays idle.
+// then stays idle: every event is left to the editor.
 void FAR3API SetStartupInfoW(const PluginStartupInfo* Info) noexcept {
   std::memset(&HostInfo, 0, sizeof HostInfo);
   if (Info == nullptr) return;
@@ -94,7 +90,7 @@ void FAR3API SetStartupInfoW(const PluginStartupInfo* Info) noexcept {
   if (size < kStartupInfoUsedSize) return;
   if (size > sizeof HostInfo) size = sizeof HostInfo;
   std::memcpy(&HostInfo, Info, size);
-  CopySpaces = LoadCopySpaces(HostInfo.SettingsControl, kPluginGuid, CopySpaces);
+  CopySpaces = LoadSettings(HostInfo.SettingsControl, kPluginGuid, CopySpaces);
 }
 
 void FAR3API GetPluginInfoW(PluginInfo* Info) noexcept {
@@ -113,22 +109,13 @@ std::intptr_t FAR3API ConfigureW(const ConfigureInfo* /*Info*/) noexcept {
   const DialogTexts texts{GetMessageText(MsgTitle), GetMessageText(MsgCopySpaces),
                           GetMessageText(MsgOk), GetMessageText(MsgCancel)};
   bool checked = CopySpaces;
-  if (!RunSettingsDialog(HostInfo, kPluginGuid, kDialogGuid, texts, &checked))
+  if (!ShowSettingsDialog(HostInfo, kPluginGuid, kDialogGuid, texts, &checked))
     return 0;
-  CopySpaces = SaveCopySpaces(HostInfo.SettingsControl, kPluginGuid, checked, CopySpaces);
+  CopySpaces = SaveSettings(HostInfo.SettingsControl, kPluginGuid, checked, CopySpaces);
   return 1;
 }
 
 std::intptr_t FAR3API ProcessEditorInputW(const ProcessEditorInputInfo* Info) noexcept {
   if (Info == nullptr || StatedSize(Info) < kEditorInputUsedSize) return 0;
-  const INPUT_RECORD& event = Info->Rec;
-  // A BackSpace a macro plays back is handled as a typed one.
-  if (event.EventType != KEY_EVENT && event.EventType != FARMACRO_KEY_EVENT) return 0;
-  const KEY_EVENT_RECORD& key = event.Event.KeyEvent;
-  if (key.uChar.UnicodeChar != kBackSpace) return 0;
-  // Every release of the BackSpace character is consumed, whoever handled
-  // its press: the module never acts on a release.
-  if (!key.bKeyDown) return 1;
-  if (HostInfo.EditorControl == nullptr) return 0;
-  return OutdentCursorLine(HostInfo.EditorControl, CopySpaces) ? 1 : 0;
+  return OutdentOnBackSpace(Info->Rec, HostInfo.EditorControl, CopySpaces);
 }

@@ -1,7 +1,8 @@
 #include "far3/outdent.h"
 
-#include "core/text_buffer.h"
+#include "core/line_end.h"
 #include "core/outdent.h"
+#include "core/text_buffer.h"
 
 namespace dentaro3 {
 namespace {
@@ -11,9 +12,9 @@ using View = outdent::TextView<wchar_t>;
 
 constexpr View kUnreadable{nullptr, 0};
 
-// The longest line end kept: the host names "", "\r\n" and "\n"; a few
-// units more leave room for ends it may add.
-constexpr int kMaxEndLength = 7;
+// The key's character for BackSpace. Only this 16-bit value counts: a
+// character such as U+0108, whose low byte is 8, is text.
+constexpr WCHAR kBackSpace = 8;
 
 // The editor's lines as the outdent decision reads them, through
 // EditorControl on the current editor. A record whose call failed, or that
@@ -28,7 +29,7 @@ class EditorLines {
   View CursorText() {
     const wchar_t* end = nullptr;
     const View text = Fetch(-1, &end);
-    if (text.data == nullptr || !CopyEnd(end)) return kUnreadable;
+    if (text.data == nullptr || !end_.Assign(end)) return kUnreadable;
     return text;
   }
 
@@ -47,7 +48,7 @@ class EditorLines {
   }
 
   // The cursor line's end as CursorText copied it, NUL-terminated.
-  const wchar_t* LineEnd() const { return end_; }
+  const wchar_t* End() const { return end_.Text(); }
 
  private:
   // One record serves every line; what a call must fill is reset before it.
@@ -64,20 +65,10 @@ class EditorLines {
     return {line_.StringText, line_.StringLength};
   }
 
-  // False for a null end or one longer than kMaxEndLength units.
-  bool CopyEnd(const wchar_t* end) {
-    if (end == nullptr) return false;
-    for (int i = 0; i <= kMaxEndLength; ++i) {
-      end_[i] = end[i];
-      if (end[i] == L'\0') return true;
-    }
-    return false;
-  }
-
   FARAPIEDITORCONTROL control_;
   EditorGetString line_{sizeof line_, 0, 0, nullptr, nullptr, 0, 0};
   dentaro::TextBuffer<wchar_t> kept_;
-  wchar_t end_[kMaxEndLength + 1] = {};
+  dentaro::LineEnd<wchar_t> end_;
 };
 
 void UndoStep(FARAPIEDITORCONTROL control, EDITOR_UNDOREDO_COMMANDS command) {
@@ -85,8 +76,9 @@ void UndoStep(FARAPIEDITORCONTROL control, EDITOR_UNDOREDO_COMMANDS command) {
   control(CURRENT_EDITOR, ECTL_UNDOREDO, 0, &undo);
 }
 
-}  // namespace
-
+// Outdents the cursor's line of the current editor if BackSpace has that
+// meaning there. False when the editor was left untouched and is to handle
+// the key itself.
 bool OutdentCursorLine(FARAPIEDITORCONTROL control, bool copySpaces) {
   EditorInfo info{};
   info.StructSize = sizeof info;
@@ -111,7 +103,7 @@ bool OutdentCursorLine(FARAPIEDITORCONTROL control, bool copySpaces) {
   if (plan.setLine) {
     UndoStep(control, EUR_BEGIN);
     EditorSetString set{sizeof set, -1, newText.Length(), newText.Text(),
-                        lines.LineEnd()};
+                        lines.End()};
     control(CURRENT_EDITOR, ECTL_SETSTRING, 0, &set);
   }
   EditorSetPosition position{sizeof position, -1, -1, plan.targetColumn, -1, -1, -1};
@@ -119,6 +111,23 @@ bool OutdentCursorLine(FARAPIEDITORCONTROL control, bool copySpaces) {
   if (plan.setLine) UndoStep(control, EUR_END);
   control(CURRENT_EDITOR, ECTL_REDRAW, 0, nullptr);
   return true;
+}
+
+}  // namespace
+
+std::intptr_t OutdentOnBackSpace(const INPUT_RECORD& event, FARAPIEDITORCONTROL control,
+                                 bool copySpaces) {
+  // A module the host gave no editor service is idle: every key is the
+  // editor's, releases included.
+  if (control == nullptr) return 0;
+  // A BackSpace a macro plays back is handled as a typed one.
+  if (event.EventType != KEY_EVENT && event.EventType != FARMACRO_KEY_EVENT) return 0;
+  const KEY_EVENT_RECORD& key = event.Event.KeyEvent;
+  if (key.uChar.UnicodeChar != kBackSpace) return 0;
+  // Every release of the BackSpace character is consumed, whoever handled
+  // its press: the module never acts on a release.
+  if (!key.bKeyDown) return 1;
+  return OutdentCursorLine(control, copySpaces) ? 1 : 0;
 }
 
 }  // namespace dentaro3

@@ -57,7 +57,7 @@ class SettingsHandle {
 
 }  // namespace
 
-bool LoadCopySpaces(FARAPISETTINGSCONTROL control, const GUID& pluginId,
+bool LoadSettings(FARAPISETTINGSCONTROL control, const GUID& pluginId,
                     bool flag) {
   SettingsHandle settings(control, pluginId);
   if (!settings.IsOpen()) return flag;
@@ -70,7 +70,7 @@ bool LoadCopySpaces(FARAPISETTINGSCONTROL control, const GUID& pluginId,
   return flag;
 }
 
-bool SaveCopySpaces(FARAPISETTINGSCONTROL control, const GUID& pluginId,
+bool SaveSettings(FARAPISETTINGSCONTROL control, const GUID& pluginId,
                     bool state, bool flag) {
   SettingsHandle settings(control, pluginId);
   if (!settings.IsOpen()) return flag;

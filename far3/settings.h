@@ -12,13 +12,13 @@ namespace dentaro3 {
 // is no value that can be read, 0 is stored and `flag` is kept. When the
 // store cannot be opened (`control` null included), nothing is read or
 // written and `flag` is kept.
-bool LoadCopySpaces(far3::FARAPISETTINGSCONTROL control, const GUID& pluginId,
+bool LoadSettings(far3::FARAPISETTINGSCONTROL control, const GUID& pluginId,
                     bool flag);
 
 // The flag after the dialog was accepted with the check box at `state`:
 // `state`, stored as 1 or 0. When the store cannot be opened nothing is
 // stored and `flag` is kept.
-bool SaveCopySpaces(far3::FARAPISETTINGSCONTROL control, const GUID& pluginId,
+bool SaveSettings(far3::FARAPISETTINGSCONTROL control, const GUID& pluginId,
                     bool state, bool flag);
 
 }  // namespace dentaro3

@@ -3,7 +3,7 @@
 // sizes, cursors and settings. After each event the outcome is compared with
 // a small oracle of the outdent rule written here from the editor model
 // alone, and the host's call log is checked for reads below the cursor. The
-// oracle also checks the plan of outdent/core.h for the same editor, read
+// oracle also checks the plan of core/outdent.h for the same editor, read
 // directly, so that a fault of the core and a fault of the binding are told
 // apart.
 //

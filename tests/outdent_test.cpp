@@ -189,3 +189,26 @@ TEST_F(ModuleTest, ARecordTheHostDidNotFillIsNeverActedOn) {
 }
 
 }  // namespace
+
+// The host gives a line set without an end of its own the editor's default
+// one where it had none: the module passes each line's own end back, so an
+// outdent never changes the file's line ends.
+TEST_F(ModuleTest, AnOutdentKeepsTheLineEnds) {
+  struct Row {
+    const char* name;
+    std::string before, after;
+    int line;
+  } rows[] = {
+      {"a last line without a line end", "x\n    y", "x\ny", 1},
+      {"a last line with one", "x\n    y\n", "x\ny\n", 1},
+      {"a CRLF line", "x\r\n    y\r\nz", "x\r\ny\r\nz", 1},
+  };
+  StartWithCopySpaces(false);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    editor_.SetText(row.before);
+    editor_.SetCursor(row.line, 4);
+    EXPECT_EQ(PressBackSpace(), 1);
+    EXPECT_EQ(outdent_cases::Quoted(editor_.Text()), outdent_cases::Quoted(row.after));
+  }
+}

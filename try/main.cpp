@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "abi/registry.h"
+#include "core/stored_setting.h"
 #include "standin/editor/document.h"
 #include "standin/editor/editor.h"
 #include "standin/far170/host.h"
@@ -38,7 +39,8 @@ constexpr const char* kDefaultCodePage = "cp1252";
 
 struct Options {
   int tabSize = 8;
-  CodePage codePage = *CodePage::Named(kDefaultCodePage);
+  // Null until --codepage names one; then the default is looked up.
+  std::optional<CodePage> codePage;
   std::string file;
 };
 
@@ -115,6 +117,14 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
     return std::nullopt;
   }
   options.file = files[0];
+  if (!options.codePage) {
+    options.codePage = CodePage::Named(kDefaultCodePage);
+    if (!options.codePage) {
+      std::fprintf(stderr, "dentaro-try: iconv here does not know %s; name a code page "
+                   "with --codepage (e.g. latin1)\n", kDefaultCodePage);
+      return std::nullopt;
+    }
+  }
   return options;
 }
 
@@ -176,16 +186,14 @@ std::optional<bool> StoredCopySpaces() {
   const LONG result = RegQueryValueExA(key, "CopySpaces", nullptr, &type, data, &size);
   RegCloseKey(key);
   if (result != ERROR_SUCCESS) return std::nullopt;
-  const void* nul = std::memchr(data, '\0', size);
-  const DWORD length = nul != nullptr ? static_cast<const BYTE*>(nul) - data : size;
-  return length == 1 && data[0] == '1';
+  return dentaro::StoredTextIsOn(data, size > sizeof data ? sizeof data : size);
 }
 
 class Session {
  public:
   Session(const Options& options, standin::LoadedModule& module)
       : path_(options.file), module_(module), editor_({}, options.tabSize),
-        host_(editor_), codePage_(options.codePage) {}
+        host_(editor_), codePage_(*options.codePage) {}
 
   // Reads the file and brings the module into service; false after telling
   // why the editor cannot start.

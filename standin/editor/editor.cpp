@@ -173,6 +173,17 @@ void Editor::SetLine(int lineNumber, std::string_view text) {
   ReplaceLine(lineNumber, text, lines_[lineNumber].crLf);
 }
 
+std::string_view Editor::LineEnd(int lineNumber) const {
+  if (lineNumber == LineCount() - 1) return "";
+  return lines_[lineNumber].crLf ? "\r\n" : "\n";
+}
+
+void Editor::EndLastLine(bool crLf) {
+  const int last = LineCount() - 1;
+  ReplaceLine(last, Line(last), crLf);
+  InsertLine(last + 1, "", false);
+}
+
 // ---- The three changes ---------------------------------------------------------
 // Each is recorded before it is made, as a record that fails changes nothing.
 // Should the change itself fail after that, the history no longer fits the

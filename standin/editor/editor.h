@@ -69,6 +69,11 @@ class Editor {
   // Every line, copied.
   std::vector<std::string> Lines() const;
   void SetLine(int lineNumber, std::string_view text);
+  // A line's end as the file holds it: "\r\n" or "\n"; "" for the last line.
+  std::string_view LineEnd(int lineNumber) const;
+  // Gives the last line an end ("\r\n" with `crLf`, else "\n"): an empty
+  // line then follows it, the new last line. One change, undone whole.
+  void EndLastLine(bool crLf);
 
   int TabSize() const { return tabSize_; }
   // Columns follow the new size at once; the cursor keeps its byte.

@@ -117,7 +117,7 @@ int Host::EditorControl(int command, void* param) {
       const int line = LineNumber(get.StringNumber);
       if (!Serves(command, line)) return 0;
       get.StringText = HandOut(line);
-      get.StringEOL = "\n";
+      get.StringEOL = editor_.LineEnd(line).data();
       get.StringLength = static_cast<int>(editor_.Line(line).size());
       get.SelStart = -1;
       get.SelEnd = 0;
@@ -137,11 +137,15 @@ int Host::EditorControl(int command, void* param) {
       });
       if (set.StringText[set.StringLength] != '\0')
         problems_.push_back("SETSTRING text without a NUL after it");
-      if (set.StringEOL != nullptr)
-        problems_.push_back("SETSTRING with an end of line");
       const int line = LineNumber(set.StringNumber);
       if (!Serves(command, line)) return 0;
       editor_.SetLine(line, text);
+      // As the host does: the end is used only where the line has none (the
+      // last line), and there a null one is the editor's default end.
+      if (line == editor_.LineCount() - 1) {
+        const std::string_view end = set.StringEOL != nullptr ? set.StringEOL : "\n";
+        if (!end.empty()) editor_.EndLastLine(end == "\r\n");
+      }
       handedOut_.clear();
       return 1;
     }

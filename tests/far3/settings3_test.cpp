@@ -135,6 +135,8 @@ TEST_F(SettingsTest, AShortStartupRecordLeavesTheModuleIdle) {
   EXPECT_EQ(host_.CallLog(), Calls{});
   Edit({L"x", L"    y"}, 1, 4);
   EXPECT_EQ(PressBackSpace(), 0);
+  // The release too is the editor's: an idle module consumes nothing.
+  EXPECT_EQ(Offer(standin3::KeyEvent(8, false, VK_BACK)), 0);
   EXPECT_EQ(module_.ConfigureW(nullptr), 0);
   EXPECT_EQ(host_.CallLog(), Calls{});
 
@@ -175,10 +177,11 @@ TEST_F(SettingsTest, TheDialogHasItsFiveItems) {
 
   const ItemExpectation expected[] = {
       {DI_DOUBLEBOX, 3, 1, 46, 5, 0, DIF_NONE, L"Title"},
-      {DI_CHECKBOX, 4, 2, 45, 2, BSTATE_CHECKED, DIF_FOCUS, L"&Check"},
+      // A margin inside the frame, the buttons centred on their row.
+      {DI_CHECKBOX, 5, 2, 44, 2, BSTATE_CHECKED, DIF_FOCUS, L"&Check"},
       {DI_TEXT, -1, 3, 0, 0, 0, DIF_SEPARATOR, L""},
-      {DI_BUTTON, 4, 4, 14, 4, 0, DIF_DEFAULTBUTTON, L"OK"},
-      {DI_BUTTON, 16, 4, 26, 4, 0, DIF_NONE, L"Cancel"},
+      {DI_BUTTON, 0, 4, 0, 4, 0, DIF_CENTERGROUP | DIF_DEFAULTBUTTON, L"OK"},
+      {DI_BUTTON, 0, 4, 0, 4, 0, DIF_CENTERGROUP, L"Cancel"},
   };
   ASSERT_EQ(call.items.size(), 5u);
   for (std::size_t i = 0; i < 5; ++i) {
