@@ -46,11 +46,15 @@ wait_for() {
   screen >&2
   exit 1
 }
-# Sends `count` times the key $1, a hundred to a send-keys.
+# Sends `count` times the key $1, at most a hundred to a send-keys.
 send_many() {
-  local key=$1 batch=() i
+  local key=$1 batch=() left=$count i
   for ((i = 0; i < 100; i++)); do batch+=("$key"); done
-  for ((i = 0; i < count / 100; i++)); do tmux -S "$socket" send-keys -t bench "${batch[@]}"; done
+  while ((left > 0)); do
+    local now=$((left < 100 ? left : 100))
+    tmux -S "$socket" send-keys -t bench "${batch[@]:0:now}"
+    left=$((left - now))
+  done
 }
 
 # The cursor position each editor shows, as a regex: position LINE COLUMN.
@@ -67,8 +71,12 @@ measure() {
   shift
   cp "$work/original.txt" "$work/doc.txt"
   tmux -S "$socket" kill-server 2>/dev/null || true
+  # tmux runs the command through a shell: every word is quoted for it.
+  local command
+  printf -v command '%q ' env TERM=screen LANG=C.UTF-8 "DENTARO_REGISTRY=$work/registry" "$@" \
+    "$work/doc.txt"
   tmux -S "$socket" new-session -d -s bench -x 160 -y 50 \
-    "echo \$\$ >$work/pid; exec env TERM=screen LANG=C.UTF-8 DENTARO_REGISTRY=$work/registry $* $work/doc.txt"
+    "echo \$\$ >$(printf %q "$work/pid"); exec $command"
   local position=position_$name ready=ready_$name
   wait_for "$($ready)"
   local pid
