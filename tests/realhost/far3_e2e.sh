@@ -100,13 +100,11 @@ prepare_host() {
   [ -f "$home/$arch/Far.exe" ] && [ -f "$prefix/system.reg" ] && return 0
   local started
   started=$(screen_now)
-  mkdir -p "$work/no-plugins"
   (
     flock 9
     [ -f "$home/$arch/Far.exe" ] && [ -f "$prefix/system.reg" ] && exit 0
-    "$far3_run" -a "$arch" -s "$screen_session" -p "$work/no-plugins" -P "$work/first-start" \
-      "$panels" >/dev/null
-    "$far3_run" -q -s "$screen_session"
+    far_start "$work/first-start" "$panels"
+    far_quit
   ) 9>"$home/$arch.lock"
   echo "host $arch ready in $(seconds_since "$started") (Wine prefix $prefix)"
 }
