@@ -22,7 +22,11 @@ else
   echo "realhost: skipped FAR 3 tests: no host (set DENTARO_FAR3=DIR or put ../shared/far3 beside the checkout)"
 fi
 # Whether a configured build has a `package` target (the zips from CPack).
-has_package_target() { cmake --build --preset "$1" --target help | grep -qx '\.\.\. package'; }
+has_package_target() {
+  local targets
+  targets=$(cmake --build --preset "$1" --target help)
+  grep -qx '\.\.\. package' <<<"$targets"
+}
 for preset in native win32 win64 asan; do
   echo "== $preset"
   case $preset in

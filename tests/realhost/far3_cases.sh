@@ -13,8 +13,8 @@
 # SETTING: off or on is written into the profile's store before the start
 # ("-" leaves the store as it is). KEYS, separated by ";": tmux key names;
 # "?TEXT" waits until TEXT shows on the screen, "!TEXT" until it is gone.
-# CHECKS, separated by ";": "layout" (the settings dialog on the screen lays
-# out as the host's own dialogs: a margin inside the frame, buttons centred),
+# CHECKS, separated by ";": "layout" (the dialog on the screen lays out as
+# the host's own dialogs: a margin inside the frame, buttons centred),
 # "stored=V" (after FAR quits, the store holds CopySpaces V), "restart=CASE"
 # (the edit case CASE then passes in a new FAR on the same profile, its
 # SETTING not written). LEFT-OUT: "far170: WHY" leaves the case out for the
@@ -66,6 +66,9 @@ panel_case settings-dialog-sets-copyspaces  ''      off \
   'stored=1; restart=blank-line-setting-on'
 panel_case settings-dialog-layout           ''      -   \
   'M-S-F9; ?Dentaro outdent; Enter; ?Fill blank lines with indentation' 'layout'
+# The same check on one of the host's own dialogs (F7, Make folder), which
+# shows what it asks for.
+panel_case host-dialog-layout               ''      -   'F7; ?Make folder' 'layout'
 panel_case settings-dialog-help-english     ''      -   \
   'M-S-F9; ?Dentaro outdent; Enter; ?Fill blank lines with indentation; F1;
    ?Help - Dentaro outdent; ?Decides what a line of blanks receives' ''

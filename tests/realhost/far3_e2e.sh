@@ -218,8 +218,9 @@ run_edit() {
   [ -z "$problems" ] || { printf '%s' "$problems" >&2; return 1; }
 }
 
-# The settings dialog on the screen: the host's own dialogs keep a column of
-# room between the frame and the items, and centre their buttons.
+# The dialog on the screen, with a check box and buttons: the host's own
+# dialogs keep a column of room between the frame and the items, and centre
+# their buttons.
 check_layout() {
   local shown box buttons
   shown=$(screen_capture)
@@ -241,13 +242,15 @@ check_layout() {
   [ -z "$problems" ] || { printf '%s' "$problems" >&2; return 1; }
 }
 
-# Esc closes the plugin's help, its dialog and the menu, one at a time, so
-# that F10 then quits at once.
+# Esc closes the help window, the dialog, the menu on top of the panels, one
+# at a time, so that F10 then quits at once. Such a window's top left corner
+# stands inside a panel; the panels' own corners stand at the screen's edge
+# and side by side.
 back_to_panels() {
   local shown
   for _ in 1 2 3 4; do
     shown=$(screen_capture)
-    [[ $shown == *Dentaro* ]] || return 0
+    [[ $shown == *' ╔'* ]] || return 0
     screen_keys Escape
     screen_wait --absent "$shown"
   done
