@@ -269,7 +269,7 @@ run_panel() {
   far_start "$profile" "$panels" ${switches[@]+"${switches[@]}"}
   send_keys "${keys[$name]}"
   for check in "${list[@]}"; do
-    [ "${check// /}" = layout ] && check_layout
+    if [ "${check// /}" = layout ]; then check_layout; fi
   done
   back_to_panels
   far_quit
@@ -278,7 +278,7 @@ run_panel() {
     case $check in
       stored=*)
         local stored
-        stored=$(store_read "$profile")
+        stored=$(store_read "$profile") || stored=nothing
         [ "$stored" = "${check#stored=}" ] || {
           echo "the store holds CopySpaces \"$stored\", not ${check#stored=}" >&2
           return 1
