@@ -10,7 +10,7 @@ packages=(
   cmake g++ make googletest libgtest-dev
   g++-mingw-w64-i686 wine wine32:i386
   g++-mingw-w64-x86-64 wine64
-  libncurses-dev tmux
+  libncurses-dev tmux bc unzip
   clang libclang-rt-dev
   libsqlite3-dev sqlite3 attr
 )

@@ -1,16 +1,46 @@
 #!/usr/bin/env bash
 # Runs every test: the Linux build natively and under the sanitizers, the
-# 32-bit and 64-bit Windows builds under Wine, and each fuzz target for a
-# short while.
-# Usage: scripts/test.sh [FUZZ_SECONDS]
+# 32-bit and 64-bit Windows builds under Wine (with the packages in the real
+# FAR Manager 3, when it is at hand), and each fuzz target for a short while.
+# Usage: [DENTARO_FAR3=DIR] scripts/test.sh [FUZZ_SECONDS]
+#   DIR holds FAR Manager 3's far3-run.sh and archives; by default
+#   ../shared/far3 beside the checkout, if it is there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
+far3=${DENTARO_FAR3:-}
+if [ -n "$far3" ]; then
+  [ -f "$far3/far3-run.sh" ] || { echo "DENTARO_FAR3=$far3 holds no far3-run.sh" >&2; exit 1; }
+  far3=$(cd "$far3" && pwd)
+elif [ -f ../shared/far3/far3-run.sh ]; then
+  far3=$(cd ../shared/far3 && pwd)
+fi
+if [ -n "$far3" ]; then
+  echo "realhost: FAR 3 tests in $far3"
+else
+  echo "realhost: skipped FAR 3 tests: no host (set DENTARO_FAR3=DIR or put ../shared/far3 beside the checkout)"
+fi
+# Whether a configured build has a `package` target (the zips from CPack).
+has_package_target() {
+  local targets
+  targets=$(cmake --build --preset "$1" --target help)
+  grep -qx '\.\.\. package' <<<"$targets"
+}
 for preset in native win32 win64 asan; do
   echo "== $preset"
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset"
+  case $preset in
+    win32 | win64)
+      cmake --preset "$preset" -DDENTARO_FAR3="$far3" >/dev/null
+      cmake --build --preset "$preset"
+      # The realhost tests unpack the packages.
+      if [ -n "$far3" ] && has_package_target "$preset"; then
+        cmake --build --preset "$preset" --target package
+      fi ;;
+    *)
+      cmake --preset "$preset" >/dev/null
+      cmake --build --preset "$preset" ;;
+  esac
   ctest --preset "$preset"
 done
 scripts/fuzz.sh "${1:-20}"

@@ -1,0 +1,80 @@
+# The cases run in the real FAR Manager 3, one table for every subject (the
+# interface-3 packages in the 64- and 32-bit hosts, the 1.70 package in the
+# 32-bit host's loader for 1.7x plugins). Sourced by far3_e2e.sh.
+#
+# edit_case NAME CURSOR SETTING KEYS BEFORE AFTER COL [LEFT-OUT]
+#   FAR opens a file holding BEFORE (printf %b escapes) in its editor, the
+#   cursor at CURSOR (LINE:CHARACTER, from 1); KEYS go in; then the status
+#   line must show Col COL and the file, saved with F2, must hold AFTER.
+# panel_case NAME OPTIONS SETTING KEYS CHECKS [LEFT-OUT]
+#   FAR starts in its panels with the extra switches OPTIONS; KEYS go in,
+#   then CHECKS are made.
+#
+# SETTING: off or on is written into the profile's store before the start
+# ("-" leaves the store as it is). KEYS, separated by ";": tmux key names;
+# "?TEXT" waits until TEXT shows on the screen, "!TEXT" until it is gone.
+# CHECKS, separated by ";": "layout" (the dialog on the screen lays out as
+# the host's own dialogs: a margin inside the frame, buttons centred),
+# "stored=V" (after FAR quits, the store holds CopySpaces V), "restart=CASE"
+# (the edit case CASE then passes in a new FAR on the same profile, its
+# SETTING not written). LEFT-OUT: "far170: WHY" leaves the case out for the
+# 1.70 package.
+
+readme='if (ready) {\n        while (busy)\n                wait();\n                return;\n'
+readme_once='if (ready) {\n        while (busy)\n                wait();\n        return;\n'
+readme_twice='if (ready) {\n        while (busy)\n                wait();\nreturn;\n'
+beyond_ansi="far170: the host's loader for 1.7x plugins passes lines through the ANSI code page; characters outside it come back as ?"
+oem_files="far170: its Russian .lng and .hlf are in code page 866, as 1.7x plugins' are; the host reads them in the OEM code page, which is 437 under Wine's C.UTF-8 locale here"
+
+#          name                         cursor setting keys
+edit_case  readme-one-backspace         4:17   -  'BSpace' \
+  "$readme" "$readme_once" 9
+edit_case  readme-two-backspaces        4:17   -  'BSpace; BSpace' \
+  "$readme" "$readme_twice" 1
+edit_case  undo-after-two-outdents      4:17   -  'BSpace; BSpace; C-z' \
+  "$readme" "$readme_once" 9
+edit_case  tabs-copied-byte-for-byte    2:4    -  'BSpace' \
+  '\t  \tif (x) {\n\t\t\tbar();\n' '\t  \tif (x) {\n\t  \tbar();\n' 17
+edit_case  blank-line-setting-off       2:13   off 'BSpace' \
+  '  \tx\n            \n' '  \tx\n\n' 9
+edit_case  blank-line-setting-on        2:13   on  'BSpace' \
+  '  \tx\n            \n' '  \tx\n  \t\n' 9
+edit_case  cursor-inside-text           1:11   -  'BSpace' \
+  '        while (busy)\n' '        wile (busy)\n' 10
+edit_case  cursor-inside-indentation    2:5    -  'BSpace' \
+  '    x\n        y\n' '    x\n       y\n' 4
+edit_case  last-line-without-line-end   2:9    -  'BSpace' \
+  '    x\n        y' '    x\n    y' 5
+edit_case  crlf-line-ends-kept          2:9    -  'BSpace' \
+  '    x\r\n        y\r\n    z\r\n' '    x\r\n    y\r\n    z\r\n' 5
+# UTF-8 with its byte order mark, so that FAR opens it as UTF-8; U+1F600 is
+# a surrogate pair in the editor's UTF-16 lines.
+edit_case  character-outside-the-bmp    2:9    -  'BSpace' \
+  '\xef\xbb\xbf    \xf0\x9f\x98\x80 x\n        \xf0\x9f\x98\x80 y\n' \
+  '\xef\xbb\xbf    \xf0\x9f\x98\x80 x\n    \xf0\x9f\x98\x80 y\n' 5 "$beyond_ansi"
+# The user deletes the "r" with Del, the cursor stays on the line's first
+# character and BackSpace outdents: one Ctrl+Z takes back the outdent alone.
+edit_case  own-edit-apart-from-outdent  4:17   -  'DC; BSpace; C-z' \
+  "$readme" 'if (ready) {\n        while (busy)\n                wait();\n                eturn;\n' 17
+edit_case  locked-editor-left-alone     4:17   -  'C-l; BSpace' \
+  "$readme" "$readme" 17
+
+#          name                             options setting keys; checks
+panel_case settings-dialog-sets-copyspaces  ''      off \
+  'M-S-F9; ?Dentaro outdent; Enter; ?[ ] Fill blank lines with indentation; Space;
+   ?[x] Fill blank lines with indentation; Enter; !Fill blank lines with indentation' \
+  'stored=1; restart=blank-line-setting-on'
+panel_case settings-dialog-layout           ''      -   \
+  'M-S-F9; ?Dentaro outdent; Enter; ?Fill blank lines with indentation' 'layout'
+# The same check on one of the host's own dialogs (F7, Make folder), which
+# shows what it asks for.
+panel_case host-dialog-layout               ''      -   'F7; ?Make folder' 'layout'
+panel_case settings-dialog-help-english     ''      -   \
+  'M-S-F9; ?Dentaro outdent; Enter; ?Fill blank lines with indentation; F1;
+   ?Help - Dentaro outdent; ?Decides what a line of blanks receives' ''
+panel_case settings-dialog-help-russian \
+  '-set:Language.Main=Russian -set:Language.Help=Russian' - \
+  'M-S-F9; ?Отступы Dentaro; Enter; ?Заполнять пустые строки отступом; F1;
+   ?Помощь - Отступы Dentaro; ?Определяет, что получает строка' '' "$oem_files"
+panel_case menu-entry-shift-f1-help         ''      -   \
+  'M-S-F9; ?Dentaro outdent; S-F1; ?Help - Dentaro outdent' ''
