@@ -154,6 +154,9 @@ constexpr int ECTL_REDRAW = 9;
 constexpr int ECTL_TABTOREAL = 12;
 constexpr int ECTL_REALTOTAB = 13;
 
+// EditorInfo.CurState: the editor is locked (Ctrl+L) and refuses changes.
+constexpr DWORD ECSTATE_LOCKED = 0x00000004;
+
 struct EditorInfo {
   int EditorID;
   const char* FileName;

@@ -64,6 +64,8 @@ class EditorLines {
 bool OutdentCursorLine(FARAPIEDITORCONTROL control, bool copySpaces) {
   EditorInfo info{};
   control(ECTL_GETINFO, &info);
+  // A locked editor would refuse the line but still take the cursor move.
+  if ((info.CurState & ECSTATE_LOCKED) != 0) return false;
   EditorLines lines(control);
   const outdent::Plan<char> plan = outdent::PlanBackSpace<char>(
       lines, {info.CurLine, info.CurPos, info.CurTabPos}, copySpaces);

@@ -21,22 +21,12 @@ if [ -n "$far3" ]; then
 else
   echo "realhost: skipped FAR 3 tests: no host (set DENTARO_FAR3=DIR or put ../shared/far3 beside the checkout)"
 fi
-# Whether a configured build has a `package` target (the zips from CPack).
-has_package_target() {
-  local targets
-  targets=$(cmake --build --preset "$1" --target help)
-  grep -qx '\.\.\. package' <<<"$targets"
-}
 for preset in native win32 win64 asan; do
   echo "== $preset"
   case $preset in
     win32 | win64)
       cmake --preset "$preset" -DDENTARO_FAR3="$far3" >/dev/null
-      cmake --build --preset "$preset"
-      # The realhost tests unpack the packages.
-      if [ -n "$far3" ] && has_package_target "$preset"; then
-        cmake --build --preset "$preset" --target package
-      fi ;;
+      cmake --build --preset "$preset" ;;
     *)
       cmake --preset "$preset" >/dev/null
       cmake --build --preset "$preset" ;;

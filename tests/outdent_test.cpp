@@ -212,3 +212,16 @@ TEST_F(ModuleTest, AnOutdentKeepsTheLineEnds) {
     EXPECT_EQ(outdent_cases::Quoted(editor_.Text()), outdent_cases::Quoted(row.after));
   }
 }
+
+// A locked editor refuses the line but takes the cursor move: the key is
+// left to the editor, and neither the line nor the cursor changes.
+TEST_F(ModuleTest, ALockedEditorIsLeftAlone) {
+  Start();
+  Edit({"x", "    y"}, 1, 4);
+  host_.Lock(true);
+  host_.ClearCallLog();
+  EXPECT_EQ(PressBackSpace(), 0);
+  EXPECT_EQ(host_.CallLog(), Calls{"GETINFO"});
+  EXPECT_EQ(editor_.Line(1), "    y");
+  EXPECT_EQ(editor_.CursorAt().position, 4);
+}

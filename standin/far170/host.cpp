@@ -107,7 +107,7 @@ int Host::EditorControl(int command, void* param) {
       info.Options = 0;
       info.TabSize = editor_.TabSize();
       info.BookMarkCount = 10;
-      info.CurState = 0;
+      info.CurState = locked_ ? ECSTATE_LOCKED : 0;
       std::memset(info.Reserved, 0, sizeof info.Reserved);
       return 1;
     }
@@ -138,7 +138,7 @@ int Host::EditorControl(int command, void* param) {
       if (set.StringText[set.StringLength] != '\0')
         problems_.push_back("SETSTRING text without a NUL after it");
       const int line = LineNumber(set.StringNumber);
-      if (!Serves(command, line)) return 0;
+      if (!Serves(command, line) || locked_) return 0;
       editor_.SetLine(line, text);
       // As the host does: the end is used only where the line has none (the
       // last line), and there a null one is the editor's default end.

@@ -68,6 +68,10 @@ class Host {
   // From its (after + 1)-th call on, `command` leaves its record unfilled.
   void RefuseCommand(int command, int after = 0);
 
+  // A locked editor (Ctrl+L), as the host has it: ECTL_GETINFO says so,
+  // ECTL_SETSTRING is refused, the cursor still moves.
+  void Lock(bool on) { locked_ = on; }
+
   // Messages served by GetMsg, by number; a number without one gives null.
   void SetMessages(std::vector<std::string> messages);
   // Loads the messages from a language file; false if it cannot be read.
@@ -107,6 +111,7 @@ class Host {
   bool callLogging_ = true;
   std::vector<std::string> problems_;
   bool scramble_ = false;
+  bool locked_ = false;
   std::vector<std::unique_ptr<std::string>> handedOut_;
   standin::Refusals refusals_;
   std::vector<std::string> messages_;

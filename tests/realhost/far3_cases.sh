@@ -24,6 +24,8 @@ readme='if (ready) {\n        while (busy)\n                wait();\n           
 readme_once='if (ready) {\n        while (busy)\n                wait();\n        return;\n'
 readme_twice='if (ready) {\n        while (busy)\n                wait();\nreturn;\n'
 beyond_ansi="far170: the host's loader for 1.7x plugins passes lines through the ANSI code page; characters outside it come back as ?"
+no_undo_group="far170: a 1.7x plugin has no command to group its change for undo; the host merges it into the user's edit just before on the same line"
+fixed_layout="far170: the 1.70 dialog keeps the layout it has always had, buttons at fixed columns"
 oem_files="far170: its Russian .lng and .hlf are in code page 866, as 1.7x plugins' are; the host reads them in the OEM code page, which is 437 under Wine's C.UTF-8 locale here"
 
 #          name                         cursor setting keys
@@ -55,7 +57,8 @@ edit_case  character-outside-the-bmp    2:9    -  'BSpace' \
 # The user deletes the "r" with Del, the cursor stays on the line's first
 # character and BackSpace outdents: one Ctrl+Z takes back the outdent alone.
 edit_case  own-edit-apart-from-outdent  4:17   -  'DC; BSpace; C-z' \
-  "$readme" 'if (ready) {\n        while (busy)\n                wait();\n                eturn;\n' 17
+  "$readme" 'if (ready) {\n        while (busy)\n                wait();\n                eturn;\n' 17 \
+  "$no_undo_group"
 edit_case  locked-editor-left-alone     4:17   -  'C-l; BSpace' \
   "$readme" "$readme" 17
 
@@ -65,7 +68,8 @@ panel_case settings-dialog-sets-copyspaces  ''      off \
    ?[x] Fill blank lines with indentation; Enter; !Fill blank lines with indentation' \
   'stored=1; restart=blank-line-setting-on'
 panel_case settings-dialog-layout           ''      -   \
-  'M-S-F9; ?Dentaro outdent; Enter; ?Fill blank lines with indentation' 'layout'
+  'M-S-F9; ?Dentaro outdent; Enter; ?Fill blank lines with indentation' 'layout' \
+  "$fixed_layout"
 # The same check on one of the host's own dialogs (F7, Make folder), which
 # shows what it asks for.
 panel_case host-dialog-layout               ''      -   'F7; ?Make folder' 'layout'
