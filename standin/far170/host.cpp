@@ -1,5 +1,6 @@
 #include "standin/far170/host.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -10,19 +11,26 @@
 namespace standin {
 namespace {
 
-// The service pointers carry no context, so they reach the active host here.
-Host* activeHost = nullptr;
+// The service pointers carry no context, so they reach the active host
+// through this list of the hosts alive, oldest first: the last is active.
+std::vector<Host*> liveHosts;
+
+Host& ActiveHost() { return *liveHosts.back(); }
+
+// A text that stays where it is as long as `kept` does; one copy of each.
+const char* Keep(std::list<std::string>& kept, const std::string& text) {
+  auto found = std::find(kept.begin(), kept.end(), text);
+  return (found != kept.end() ? *found : kept.emplace_back(text)).c_str();
+}
 
 // A null record pointer for a command that needs one.
 constexpr const char* kNullRecord = "null record";
 
 }  // namespace
 
-Host::Host(Editor& editor) : editor_(editor), previous_(activeHost) {
-  activeHost = this;
-}
+Host::Host(Editor& editor) : editor_(editor) { liveHosts.push_back(this); }
 
-Host::~Host() { activeHost = previous_; }
+Host::~Host() { liveHosts.erase(std::find(liveHosts.begin(), liveHosts.end(), this)); }
 
 PluginStartupInfo Host::StartupInfo(const char* rootKey,
                                     const std::string& modulePath) {
@@ -31,10 +39,7 @@ PluginStartupInfo Host::StartupInfo(const char* rootKey,
   info.StructSize = sizeof info;
   std::strncpy(info.ModuleName, modulePath.c_str(), sizeof info.ModuleName - 1);
   info.ModuleNumber = kModuleNumber;
-  if (rootKey != nullptr) {
-    rootKey_ = rootKey;
-    info.RootKey = rootKey_.c_str();
-  }
+  if (rootKey != nullptr) info.RootKey = Keep(rootKeys_, rootKey);
   info.Dialog = &DialogService;
   info.GetMsg = &GetMsgService;
   info.EditorControl = &EditorControlService;
@@ -183,11 +188,11 @@ int Host::EditorControl(int command, void* param) {
 }
 
 int FARAPI Host::EditorControlService(int command, void* param) noexcept {
-  return activeHost->EditorControl(command, param);
+  return ActiveHost().EditorControl(command, param);
 }
 
 const char* FARAPI Host::GetMsgService(int moduleNumber, int messageNumber) noexcept {
-  Host& host = *activeHost;
+  Host& host = ActiveHost();
   if (moduleNumber != kModuleNumber)
     host.problems_.push_back("GetMsg for module " + std::to_string(moduleNumber));
   if (host.nullMessages_.count(messageNumber) != 0) return nullptr;
@@ -199,7 +204,7 @@ const char* FARAPI Host::GetMsgService(int moduleNumber, int messageNumber) noex
 int FARAPI Host::DialogService(int moduleNumber, int x1, int y1, int x2,
                                int y2, const char* helpTopic,
                                FarDialogItem* items, int count) noexcept {
-  Host& host = *activeHost;
+  Host& host = ActiveHost();
   if (moduleNumber != kModuleNumber)
     host.problems_.push_back("Dialog for module " + std::to_string(moduleNumber));
   DialogCall call{moduleNumber, x1, y1, x2, y2,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <list>
 #include <memory>
 #include <set>
 #include <string>
@@ -35,14 +36,15 @@ class Host {
   static constexpr int kModuleNumber = 7;
 
   // Serves `editor`, which must outlive the host. Only one host serves at a
-  // time, as service pointers carry no context: the newest one is active.
+  // time, as service pointers carry no context: the newest one still alive is
+  // active, in whatever order hosts go.
   explicit Host(Editor& editor);
   ~Host();
   Host(const Host&) = delete;
   Host& operator=(const Host&) = delete;
 
   // The startup record for the module, with RootKey `rootKey` (null stays
-  // null) and ModuleName `modulePath`.
+  // null; a copy that lasts as long as the host) and ModuleName `modulePath`.
   PluginStartupInfo StartupInfo(const char* rootKey,
                                 const std::string& modulePath = "");
 
@@ -104,8 +106,7 @@ class Host {
   const char* HandOut(int lineNumber);
 
   Editor& editor_;
-  Host* previous_;
-  std::string rootKey_;
+  std::list<std::string> rootKeys_;  // what the records' RootKey point at, once each
   std::string fileName_ = "document.txt";
   std::vector<std::string> callLog_;
   bool callLogging_ = true;
