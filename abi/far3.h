@@ -1,35 +1,101 @@
 // The host's Unicode plugin interface, version 3: the records, services and
 // constants this module uses, declared from their published layouts for
-// 32-bit (PE32) and 64-bit (PE32+) Windows.
+// 32-bit (PE32) and 64-bit (PE32+) Windows, and for a native x86_64 Linux
+// build of the same module that the sanitizers and the fuzzer drive.
 //
-// No packing: every record has the compilers' natural layout on both
-// targets, and 64-bit fields (flag sets, the settings number) are 8-aligned
+// No packing: every record has the compilers' natural layout on every
+// target, and 64-bit fields (flag sets, the settings number) are 8-aligned
 // in the 32-bit build too. Pointer-sized fields are intptr_t/size_t, never
-// long (4 bytes on 64-bit Windows). The static_asserts at the end pin every
-// size and offset a host relies on, for each target.
+// long (4 bytes on 64-bit Windows, 8 on Linux). Text is far3::Char, a
+// UTF-16 code unit, on every target. The static_asserts at the end pin every
+// size and offset a host relies on, for each target; the Linux build has
+// the x86_64 Windows layout.
 #pragma once
-
-#include <windows.h>
 
 #include <cstddef>
 #include <cstdint>
 
+#ifdef _WIN32
+#include <windows.h>
 // Every export and every service of the host: the standard call on i686; on
 // x86_64 there is one calling convention and the marker is ignored.
 #define FAR3API WINAPI
-
 // The module's entry points; their plain names come from dentaro.def.
 #define DENTARO3_EXPORT extern "C"
+#else
+#define FAR3API
+// Built with -fvisibility=hidden: these entry points are all it exports.
+#define DENTARO3_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
 namespace far3 {
+
+// The host's text unit, one UTF-16 code unit. char16_t has the size, the
+// alignment and the unsignedness of Windows' 16-bit wchar_t, so the records
+// hold the same bytes on Windows, and the same type serves a Linux build,
+// whose wchar_t has 4 bytes.
+using Char = char16_t;
+
+// ---- The system's types the records are made of ---------------------------
+
+#ifdef _WIN32
+using ::BOOL;
+using ::DWORD;
+using ::GUID;
+using ::HANDLE;
+using ::INPUT_RECORD;
+using ::KEY_EVENT_RECORD;
+using ::WORD;
+#else
+// Windows' types, with Windows' layouts.
+using WORD = std::uint16_t;
+using DWORD = std::uint32_t;
+using BOOL = std::int32_t;
+
+struct GUID {
+  std::uint32_t Data1;
+  std::uint16_t Data2;
+  std::uint16_t Data3;
+  std::uint8_t Data4[8];
+};
+
+using HANDLE = void*;
+inline const HANDLE INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(std::intptr_t{-1});
+
+// The console's key event.
+struct KEY_EVENT_RECORD {
+  BOOL bKeyDown;
+  WORD wRepeatCount;
+  WORD wVirtualKeyCode;
+  WORD wVirtualScanCode;
+  union {
+    Char UnicodeChar;
+    char AsciiChar;
+  } uChar;
+  DWORD dwControlKeyState;
+};
+
+// One console input event. Only the key event is spelled out; the other
+// kinds share its 16 bytes.
+struct INPUT_RECORD {
+  WORD EventType;
+  union {
+    KEY_EVENT_RECORD KeyEvent;
+    std::uint8_t Raw[16];
+  } Event;
+};
+
+constexpr WORD KEY_EVENT = 0x0001;
+constexpr WORD MOUSE_EVENT = 0x0002;
+constexpr WORD FOCUS_EVENT = 0x0010;
+constexpr WORD VK_BACK = 0x08;
+#endif
+
 
 // ---- Versions and the module's description --------------------------------
 
 enum VERSION_STAGE : std::int32_t {
   VS_RELEASE = 0,
-  VS_ALPHA = 1,
-  VS_BETA = 2,
-  VS_RC = 3,
 };
 
 struct VersionInfo {
@@ -45,22 +111,20 @@ struct GlobalInfo {
   VersionInfo MinFarVersion;
   VersionInfo Version;
   GUID Guid;
-  const wchar_t* Title;
-  const wchar_t* Description;
-  const wchar_t* Author;
+  const Char* Title;
+  const Char* Description;
+  const Char* Author;
   void* Instance;
 };
 
 struct PluginMenuItem {
   const GUID* Guids;
-  const wchar_t* const* Strings;
+  const Char* const* Strings;
   std::size_t Count;
 };
 
 using PLUGIN_FLAGS = std::uint64_t;
-constexpr PLUGIN_FLAGS PF_NONE = 0;
 constexpr PLUGIN_FLAGS PF_DISABLEPANELS = 0x0000000000000002;
-constexpr PLUGIN_FLAGS PF_EDITOR = 0x0000000000000004;
 
 struct PluginInfo {
   std::size_t StructSize;
@@ -68,7 +132,7 @@ struct PluginInfo {
   PluginMenuItem DiskMenu;
   PluginMenuItem PluginMenu;
   PluginMenuItem PluginConfig;
-  const wchar_t* CommandPrefix;
+  const Char* CommandPrefix;
   void* Instance;
 };
 
@@ -98,21 +162,16 @@ enum FARMESSAGE : std::int32_t {
 enum FARCHECKEDSTATE : std::int32_t {
   BSTATE_UNCHECKED = 0,
   BSTATE_CHECKED = 1,
-  BSTATE_3STATE = 2,
 };
 
 struct FarDialogItem {
   FARDIALOGITEMTYPES Type;
   std::intptr_t X1, Y1, X2, Y2;
-  union {
-    std::intptr_t Reserved0;
-    std::intptr_t Selected;
-    void* ListItems;  // the host's other uses of this place
-  };
-  const wchar_t* History;
-  const wchar_t* Mask;
+  std::intptr_t Selected;  // a check box's state; the host puts other items' data here
+  const Char* History;
+  const Char* Mask;
   FARDIALOGITEMFLAGS Flags;
-  const wchar_t* Data;
+  const Char* Data;
   std::size_t MaxLength;
   std::intptr_t UserData;
   std::intptr_t Reserved[2];
@@ -126,7 +185,6 @@ enum EDITOR_CONTROL_COMMANDS : std::int32_t {
   ECTL_GETINFO = 6,
   ECTL_SETPOSITION = 7,
   ECTL_REDRAW = 9,
-  ECTL_TABTOREAL = 10,
   ECTL_REALTOTAB = 11,
   ECTL_UNDOREDO = 32,
 };
@@ -136,13 +194,9 @@ constexpr std::intptr_t CURRENT_EDITOR = -1;
 enum EDITOR_UNDOREDO_COMMANDS : std::int32_t {
   EUR_BEGIN = 0,
   EUR_END = 1,
-  EUR_UNDO = 2,
-  EUR_REDO = 3,
 };
 
 // EditorInfo.CurState: a locked editor (Ctrl+L) refuses changes.
-constexpr std::uintptr_t ECSTATE_MODIFIED = 1;
-constexpr std::uintptr_t ECSTATE_SAVED = 2;
 constexpr std::uintptr_t ECSTATE_LOCKED = 4;
 
 struct EditorInfo {
@@ -171,8 +225,8 @@ struct EditorGetString {
   std::size_t StructSize;
   std::intptr_t StringNumber;
   std::intptr_t StringLength;
-  const wchar_t* StringText;
-  const wchar_t* StringEOL;
+  const Char* StringText;
+  const Char* StringEOL;
   std::intptr_t SelStart;
   std::intptr_t SelEnd;
 };
@@ -181,8 +235,8 @@ struct EditorSetString {
   std::size_t StructSize;
   std::intptr_t StringNumber;
   std::intptr_t StringLength;
-  const wchar_t* StringText;
-  const wchar_t* StringEOL;
+  const Char* StringText;
+  const Char* StringEOL;
 };
 
 struct EditorSetPosition {
@@ -218,7 +272,6 @@ enum FAR_SETTINGS_CONTROL_COMMANDS : std::int32_t {
 
 enum FARSETTINGSTYPES : std::int32_t {
   FST_UNKNOWN = 0,
-  FST_SUBKEY = 1,
   FST_QWORD = 2,
   FST_STRING = 3,
   FST_DATA = 4,
@@ -237,11 +290,11 @@ struct FarSettingsCreate {
 struct FarSettingsItem {
   std::size_t StructSize;
   std::size_t Root;
-  const wchar_t* Name;
+  const Char* Name;
   FARSETTINGSTYPES Type;
   union {
     std::uint64_t Number;
-    const wchar_t* String;
+    const Char* String;
     struct {
       std::size_t Size;
       const void* Data;
@@ -257,7 +310,7 @@ constexpr WORD FARMACRO_KEY_EVENT = KEY_EVENT | 0x8000;
 
 // ---- Services the host offers through PluginStartupInfo ---------------------
 
-using FARAPIGETMSG = const wchar_t*(FAR3API*)(const GUID* PluginId,
+using FARAPIGETMSG = const Char*(FAR3API*)(const GUID* PluginId,
                                               std::intptr_t MsgId);
 using FARAPIEDITORCONTROL = std::intptr_t(FAR3API*)(std::intptr_t EditorID,
                                                     EDITOR_CONTROL_COMMANDS Command,
@@ -268,7 +321,7 @@ using FARWINDOWPROC = std::intptr_t(FAR3API*)(HANDLE hDlg, std::intptr_t Msg,
 using FARAPIDIALOGINIT = HANDLE(FAR3API*)(const GUID* PluginId, const GUID* Id,
                                           std::intptr_t X1, std::intptr_t Y1,
                                           std::intptr_t X2, std::intptr_t Y2,
-                                          const wchar_t* HelpTopic,
+                                          const Char* HelpTopic,
                                           const FarDialogItem* Item,
                                           std::size_t ItemsNumber,
                                           std::intptr_t Reserved,
@@ -287,7 +340,7 @@ using FARAPISETTINGSCONTROL = std::intptr_t(FAR3API*)(HANDLE hHandle,
 // their places.
 struct PluginStartupInfo {
   std::size_t StructSize;
-  const wchar_t* ModuleName;
+  const Char* ModuleName;
   void* Menu;
   void* Message;
   FARAPIGETMSG GetMsg;
@@ -346,14 +399,14 @@ struct ConfigureInfo {
   void* Instance;
 };
 
-struct ExitInfo {
-  std::size_t StructSize;
-  void* Instance;
-};
-
 // ---- Layout pins, for each target --------------------------------------------
 
-static_assert(sizeof(wchar_t) == 2 && sizeof(WORD) == 2);
+static_assert(sizeof(Char) == 2 && alignof(Char) == 2 && sizeof(WORD) == 2);
+#ifdef _WIN32
+// The same bytes as the text Windows' own declarations hold.
+static_assert(sizeof(wchar_t) == sizeof(Char) && alignof(wchar_t) == alignof(Char));
+static_assert(static_cast<wchar_t>(-1) > 0);
+#endif
 static_assert(sizeof(DWORD) == 4 && sizeof(BOOL) == 4 && sizeof(int) == 4);
 static_assert(sizeof(GUID) == 16 && alignof(GUID) == 4);
 static_assert(sizeof(INPUT_RECORD) == 20 && alignof(INPUT_RECORD) == 4);
@@ -374,14 +427,15 @@ static_assert(offsetof(VersionInfo, Build) == 12);
 static_assert(offsetof(VersionInfo, Stage) == 16);
 
 // Figures per target: (i686, x86_64).
-#if defined(_WIN64)
+// The native Linux build has the x86_64 figures.
+#if defined(_WIN64) || (!defined(_WIN32) && defined(__x86_64__))
 #define FAR3_PIN(i686, x86_64) (x86_64)
 static_assert(sizeof(void*) == 8 && sizeof(std::intptr_t) == 8);
-#elif defined(_WIN32)
+#elif defined(_WIN32) && defined(__i386__)
 #define FAR3_PIN(i686, x86_64) (i686)
 static_assert(sizeof(void*) == 4 && sizeof(std::intptr_t) == 4);
 #else
-#error "interface-3 records are declared for Windows only"
+#error "interface-3 records are declared for i686 and x86_64 Windows and x86_64 Linux"
 #endif
 
 static_assert(sizeof(GlobalInfo) == FAR3_PIN(76, 96));
@@ -459,8 +513,6 @@ static_assert(offsetof(ProcessEditorInputInfo, Rec.Event.KeyEvent.dwControlKeySt
 static_assert(sizeof(ConfigureInfo) == FAR3_PIN(12, 24));
 static_assert(offsetof(ConfigureInfo, Guid) == FAR3_PIN(4, 8));
 static_assert(offsetof(ConfigureInfo, Instance) == FAR3_PIN(8, 16));
-static_assert(sizeof(ExitInfo) == FAR3_PIN(8, 16));
-static_assert(offsetof(ExitInfo, Instance) == FAR3_PIN(4, 8));
 
 static_assert(sizeof(EditorInfo) == FAR3_PIN(76, 152));
 static_assert(offsetof(EditorInfo, EditorID) == FAR3_PIN(4, 8));
@@ -518,8 +570,6 @@ static_assert(offsetof(FarDialogItem, Y1) == FAR3_PIN(8, 16));
 static_assert(offsetof(FarDialogItem, X2) == FAR3_PIN(12, 24));
 static_assert(offsetof(FarDialogItem, Y2) == FAR3_PIN(16, 32));
 static_assert(offsetof(FarDialogItem, Selected) == FAR3_PIN(20, 40));
-static_assert(offsetof(FarDialogItem, ListItems) == FAR3_PIN(20, 40));
-static_assert(offsetof(FarDialogItem, Reserved0) == FAR3_PIN(20, 40));
 static_assert(offsetof(FarDialogItem, History) == FAR3_PIN(24, 48));
 static_assert(offsetof(FarDialogItem, Mask) == FAR3_PIN(28, 56));
 static_assert(offsetof(FarDialogItem, Flags) == FAR3_PIN(32, 64));

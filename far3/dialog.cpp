@@ -17,7 +17,7 @@ FARDIALOGITEMTYPES ItemType(dentaro::DialogItemKind kind) {
   return DI_TEXT;
 }
 
-FarDialogItem Item(const dentaro::DialogItemPlace& place, const wchar_t* text) {
+FarDialogItem Item(const dentaro::DialogItemPlace& place, const Char* text) {
   FarDialogItem item{};
   item.Type = ItemType(place.kind);
   item.X1 = place.x1;
@@ -26,7 +26,7 @@ FarDialogItem Item(const dentaro::DialogItemPlace& place, const wchar_t* text) {
   item.Y2 = place.y2;
   if (place.kind == dentaro::DialogItemKind::Separator) item.Flags |= DIF_SEPARATOR;
   if (place.centred) item.Flags |= DIF_CENTERGROUP;
-  item.Data = text != nullptr ? text : L"";
+  item.Data = text != nullptr ? text : u"";
   return item;
 }
 
@@ -60,7 +60,7 @@ bool ShowSettingsDialog(const PluginStartupInfo& host, const GUID& pluginId,
 
   // Laid out as the host lays out its own dialogs.
   const dentaro::DialogLayout& layout = dentaro::kHostDialogLayout;
-  const wchar_t* const textOf[dentaro::kDialogItemCount] = {
+  const Char* const textOf[dentaro::kDialogItemCount] = {
       texts.title, texts.checkBox, nullptr, texts.ok, texts.cancel};
   FarDialogItem items[dentaro::kDialogItemCount];
   for (int i = 0; i < dentaro::kDialogItemCount; ++i)
@@ -71,7 +71,7 @@ bool ShowSettingsDialog(const PluginStartupInfo& host, const GUID& pluginId,
 
   DialogHandle dialog(host.DialogFree,
                       host.DialogInit(&pluginId, &dialogId, -1, -1, layout.width,
-                                      layout.height, L"Settings", items,
+                                      layout.height, u"Settings", items,
                                       dentaro::kDialogItemCount, 0,
                                       FDLG_NONE, host.DefDlgProc, nullptr));
   if (!dialog.IsOpen()) return false;

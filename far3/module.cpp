@@ -34,7 +34,7 @@ constexpr GUID kDialogGuid = {
 constexpr VersionInfo kMinFarVersion = {3, 0, 0, 2927, VS_RELEASE};
 constexpr VersionInfo kVersion = {DENTARO_VERSION_MAJOR, DENTARO_VERSION_MINOR,
                                   DENTARO_VERSION_PATCH, 0, VS_RELEASE};
-constexpr wchar_t kTitle[] = L"Dentaro";
+constexpr Char kTitle[] = u"Dentaro";
 
 // The host's startup record as SetStartupInfoW accepted it; all zero until
 // then, so that no service is called before.
@@ -45,11 +45,11 @@ bool CopySpaces;
 
 // The configuration menu list handed to the host; it reads it after
 // GetPluginInfoW has returned, so it lives as long as the module.
-const wchar_t* ConfigMenuStrings[1];
+const Char* ConfigMenuStrings[1];
 
 // The host's text for a message number, valid until the user switches the
 // host's language; null when the host gives none.
-const wchar_t* GetMessageText(MessageNumber messageNumber) {
+const Char* GetMessageText(MessageNumber messageNumber) {
   if (HostInfo.GetMsg == nullptr) return nullptr;
   return HostInfo.GetMsg(&kPluginGuid, messageNumber);
 }
@@ -75,8 +75,8 @@ void FAR3API GetGlobalInfoW(GlobalInfo* Info) noexcept {
   Info->Version = kVersion;
   Info->Guid = kPluginGuid;
   Info->Title = kTitle;
-  Info->Description = L"BackSpace outdents lines in the editor";
-  Info->Author = L"The Dentaro authors";
+  Info->Description = u"BackSpace outdents lines in the editor";
+  Info->Author = u"The Dentaro authors";
   Info->Instance = nullptr;
 }
 
@@ -97,7 +97,7 @@ void FAR3API GetPluginInfoW(PluginInfo* Info) noexcept {
   if (Info == nullptr) return;
   Info->StructSize = sizeof *Info;
   Info->Flags = PF_DISABLEPANELS;
-  const wchar_t* entry = GetMessageText(MsgTitle);
+  const Char* entry = GetMessageText(MsgTitle);
   ConfigMenuStrings[0] = entry != nullptr ? entry : kTitle;
   Info->PluginConfig.Guids = &kConfigMenuGuid;
   Info->PluginConfig.Strings = ConfigMenuStrings;

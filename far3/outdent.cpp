@@ -8,13 +8,13 @@ namespace dentaro3 {
 namespace {
 
 using namespace far3;
-using View = outdent::TextView<wchar_t>;
+using View = outdent::TextView<Char>;
 
 constexpr View kUnreadable{nullptr, 0};
 
 // The key's character for BackSpace. Only this 16-bit value counts: a
 // character such as U+0108, whose low byte is 8, is text.
-constexpr WCHAR kBackSpace = 8;
+constexpr Char kBackSpace = 8;
 
 // The editor's lines as the outdent decision reads them, through
 // EditorControl on the current editor. A record whose call failed, or that
@@ -27,7 +27,7 @@ class EditorLines {
   // the line is set: the host may reuse what it handed out for this line
   // once other lines are read.
   View CursorText() {
-    const wchar_t* end = nullptr;
+    const Char* end = nullptr;
     const View text = Fetch(-1, &end);
     if (text.data == nullptr || !end_.Assign(end)) return kUnreadable;
     return text;
@@ -48,18 +48,18 @@ class EditorLines {
   }
 
   // The cursor line's end as CursorText copied it, NUL-terminated.
-  const wchar_t* End() const { return end_.Text(); }
+  const Char* End() const { return end_.Text(); }
 
  private:
   // One record serves every line; what a call must fill is reset before it.
-  View Fetch(std::intptr_t lineNumber, const wchar_t** end) {
+  View Fetch(std::intptr_t lineNumber, const Char** end) {
     line_.StringNumber = lineNumber;
     line_.StringText = nullptr;
     line_.StringEOL = nullptr;
     line_.StringLength = -1;
     if (control_(CURRENT_EDITOR, ECTL_GETSTRING, 0, &line_) == 0 ||
         line_.StringText == nullptr || line_.StringLength < 0 ||
-        line_.StringLength > dentaro::TextBuffer<wchar_t>::kMaxLength)
+        line_.StringLength > dentaro::TextBuffer<Char>::kMaxLength)
       return kUnreadable;
     if (end != nullptr) *end = line_.StringEOL;
     return {line_.StringText, line_.StringLength};
@@ -67,8 +67,8 @@ class EditorLines {
 
   FARAPIEDITORCONTROL control_;
   EditorGetString line_{sizeof line_, 0, 0, nullptr, nullptr, 0, 0};
-  dentaro::TextBuffer<wchar_t> kept_;
-  dentaro::LineEnd<wchar_t> end_;
+  dentaro::TextBuffer<Char> kept_;
+  dentaro::LineEnd<Char> end_;
 };
 
 void UndoStep(FARAPIEDITORCONTROL control, EDITOR_UNDOREDO_COMMANDS command) {
@@ -90,13 +90,13 @@ bool OutdentCursorLine(FARAPIEDITORCONTROL control, bool copySpaces) {
   if ((info.CurState & ECSTATE_LOCKED) != 0) return false;
 
   EditorLines lines(control);
-  const outdent::Plan<wchar_t> plan = outdent::PlanBackSpace<wchar_t>(
+  const outdent::Plan<Char> plan = outdent::PlanBackSpace<Char>(
       lines, {info.CurLine, info.CurPos, info.CurTabPos}, copySpaces);
   if (!plan.outdent) return false;
 
   // The new line is built before anything is changed, so that running out
   // of memory leaves the editor as it was.
-  dentaro::TextBuffer<wchar_t> newText;
+  dentaro::TextBuffer<Char> newText;
   if (plan.setLine && !newText.Assign(plan.indentation, plan.rest)) return false;
 
   // The line set and the cursor move are one step for the editor's undo.

@@ -14,7 +14,7 @@ namespace dentaro3 {
 // values it cannot mean, or memory ran out. `control` is the host's
 // EditorControl service; null leaves every event to the editor. Call only
 // from within ProcessEditorInputW (the current editor).
-std::intptr_t OutdentOnBackSpace(const INPUT_RECORD& event, far3::FARAPIEDITORCONTROL control,
+std::intptr_t OutdentOnBackSpace(const far3::INPUT_RECORD& event, far3::FARAPIEDITORCONTROL control,
                                  bool copySpaces);
 
 }  // namespace dentaro3

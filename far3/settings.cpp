@@ -5,7 +5,7 @@ namespace {
 
 using namespace far3;
 
-constexpr wchar_t kValueName[] = L"CopySpaces";
+constexpr Char kValueName[] = u"CopySpaces";
 
 // The module's settings, opened for one operation and freed on every way
 // out of it.
@@ -28,11 +28,12 @@ class SettingsHandle {
 
   bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
 
-  // Reads the value as `type` into `item`; false when there is none of that
-  // type.
-  bool Get(FARSETTINGSTYPES type, FarSettingsItem& item) {
-    item = Item(type);
-    return control_(handle_, SCTL_GET, 0, &item) != 0;
+  // Reads the value as a number; false when there is none to read.
+  bool GetNumber(std::uint64_t& number) {
+    FarSettingsItem item = Item(FST_QWORD);
+    if (control_(handle_, SCTL_GET, 0, &item) == 0) return false;
+    number = item.Number;
+    return true;
   }
 
   void SetNumber(std::uint64_t number) {
@@ -61,11 +62,12 @@ bool LoadSettings(FARAPISETTINGSCONTROL control, const GUID& pluginId,
                     bool flag) {
   SettingsHandle settings(control, pluginId);
   if (!settings.IsOpen()) return flag;
-  FarSettingsItem item;
-  if (settings.Get(FST_QWORD, item)) return item.Number == 1;
-  // A value stored under the name with another type is someone's own: it
-  // reads as off and stays as it is.
-  if (settings.Get(FST_STRING, item) || settings.Get(FST_DATA, item)) return false;
+  // The host reads a value stored with another type as its store (SQLite)
+  // converts it: a text or binary data as the decimal number it starts with
+  // (the text "1" is on, "abc" reads as 0), so such a value is read and
+  // never replaced.
+  std::uint64_t number = 0;
+  if (settings.GetNumber(number)) return number == 1;
   settings.SetNumber(0);
   return flag;
 }

@@ -7,18 +7,19 @@
 namespace dentaro3 {
 
 // The flag as start-up leaves it, given the flag as it is: on only for a
-// stored number of exactly 1; off for any other number and for a value of
-// another type (a string, binary data), which is never replaced. When there
-// is no value that can be read, 0 is stored and `flag` is kept. When the
+// stored value that reads as the number 1; the host reads a text or binary
+// data as the decimal number it starts with (so the text "1" is on and
+// "abc" off), and such a value is never replaced. When there is no value
+// that can be read, 0 is stored and `flag` is kept. When the
 // store cannot be opened (`control` null included), nothing is read or
 // written and `flag` is kept.
-bool LoadSettings(far3::FARAPISETTINGSCONTROL control, const GUID& pluginId,
+bool LoadSettings(far3::FARAPISETTINGSCONTROL control, const far3::GUID& pluginId,
                     bool flag);
 
 // The flag after the dialog was accepted with the check box at `state`:
 // `state`, stored as 1 or 0. When the store cannot be opened nothing is
 // stored and `flag` is kept.
-bool SaveSettings(far3::FARAPISETTINGSCONTROL control, const GUID& pluginId,
+bool SaveSettings(far3::FARAPISETTINGSCONTROL control, const far3::GUID& pluginId,
                     bool state, bool flag);
 
 }  // namespace dentaro3

@@ -20,7 +20,7 @@ namespace {
 
 using namespace far3;
 
-const std::wstring kDeepLine = L"        y";  // column 8, deeper than the first line
+const std::u16string kDeepLine = u"        y";  // column 8, deeper than the first line
 constexpr int kDeepLead = 8;
 
 struct Far3 {
@@ -37,7 +37,7 @@ Far3* far3State = nullptr;
 bool Prepare(int lines, int indent) {
   Far3& s = *far3State;
   if (indent >= kDeepLead) return false;
-  std::vector<std::wstring> text{std::wstring(indent, L' ') + L"x"};
+  std::vector<std::u16string> text{std::u16string(indent, u' ') + u"x"};
   text.resize(lines, kDeepLine);
   s.editor = standin3::Editor::Of(std::move(text), lines - 1, kDeepLead);
   s.lines = lines;
@@ -53,7 +53,7 @@ void Restore() {
 
 bool Outdented() {
   const Far3& s = *far3State;
-  return s.editor.lines.back().text == std::wstring(s.indent, L' ') + L"y" &&
+  return s.editor.lines.back().text == std::u16string(s.indent, u' ') + u"y" &&
          s.editor.CursorColumn() == s.indent;
 }
 
@@ -62,7 +62,7 @@ int ModuleBackSpace() {
   return static_cast<int>(far3State->module.ProcessEditorInputW(&press));
 }
 
-bool IsBlank(wchar_t unit) { return unit == L' ' || unit == L'\t'; }
+bool IsBlank(char16_t unit) { return unit == u' ' || unit == u'\t'; }
 
 void Undo(FARAPIEDITORCONTROL control, EDITOR_UNDOREDO_COMMANDS command) {
   EditorUndoRedo undo{sizeof undo, command};
@@ -82,14 +82,13 @@ int FloorBackSpace() {
   control(CURRENT_EDITOR, ECTL_GETSTRING, 0, &current);
   std::intptr_t lead = 0;
   while (lead < current.StringLength && IsBlank(current.StringText[lead])) ++lead;
-  wchar_t text[64];
+  char16_t text[64];
   const std::intptr_t textLength = current.StringLength - lead;
-  std::memcpy(text, current.StringText + lead, textLength * sizeof(wchar_t));
-  wchar_t end[8];
-  std::wcsncpy(end, current.StringEOL, 7);
-  end[7] = L'\0';
+  std::memcpy(text, current.StringText + lead, textLength * sizeof(char16_t));
+  char16_t end[8] = {};
+  for (int i = 0; i < 7 && current.StringEOL[i] != u'\0'; ++i) end[i] = current.StringEOL[i];
 
-  const wchar_t* indentation = L"";
+  const char16_t* indentation = u"";
   std::intptr_t indentationLength = 0;
   std::intptr_t column = 0;
   for (std::intptr_t line = info.CurLine - 1; line >= 0; --line) {
@@ -110,10 +109,10 @@ int FloorBackSpace() {
     }
   }
 
-  wchar_t newText[128];
-  std::memcpy(newText, indentation, indentationLength * sizeof(wchar_t));
-  std::memcpy(newText + indentationLength, text, textLength * sizeof(wchar_t));
-  newText[indentationLength + textLength] = L'\0';
+  char16_t newText[128];
+  std::memcpy(newText, indentation, indentationLength * sizeof(char16_t));
+  std::memcpy(newText + indentationLength, text, textLength * sizeof(char16_t));
+  newText[indentationLength + textLength] = u'\0';
   Undo(control, EUR_BEGIN);
   EditorSetString set{sizeof set, -1, indentationLength + textLength, newText, end};
   control(CURRENT_EDITOR, ECTL_SETSTRING, 0, &set);

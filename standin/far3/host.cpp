@@ -1,5 +1,7 @@
 #include "standin/far3/host.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -15,8 +17,9 @@ using namespace far3;
 
 namespace {
 
-// The service pointers carry no context, so they reach the active host here.
-Host3* activeHost = nullptr;
+// The service pointers carry no context, so they reach the active host
+// through this list of the hosts alive, oldest first: the last is active.
+std::vector<Host3*> liveHosts;
 
 std::string Number(std::intptr_t value) { return std::to_string(value); }
 
@@ -32,57 +35,99 @@ const char* TypeName(FARSETTINGSTYPES type) {
   }
 }
 
+// The line ends the host knows by their text.
+bool IsLineEnd(const Char* end) {
+  const Text text = end;
+  return text == u"\r\n" || text == u"\n" || text == u"\r" || text == u"\r\r\n";
+}
+
+// SQLite's integer of a text: blanks skipped, a sign, then the decimal
+// digits up to the first other character; 0 without digits, the nearest
+// 64-bit extreme beyond them.
+std::int64_t IntegerOf(const std::string& text) {
+  const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  std::size_t i = 0;
+  while (i < text.size() && blank(text[i])) ++i;
+  const bool negative = i < text.size() && text[i] == '-';
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+  std::uint64_t magnitude = 0;
+  const std::uint64_t limit = negative ? std::uint64_t{1} << 63 : INT64_MAX;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    const unsigned digit = text[i] - '0';
+    if (magnitude > (limit - digit) / 10) return negative ? INT64_MIN : INT64_MAX;
+    magnitude = magnitude * 10 + digit;
+  }
+  return static_cast<std::int64_t>(negative ? 0 - magnitude : magnitude);
+}
+
 }  // namespace
+
+StoredValue ReadAs(const StoredValue& value, FARSETTINGSTYPES type) {
+  if (value.type == type) return value;
+  // The store keeps a number as a 64-bit signed integer, a text as UTF-8.
+  const std::string bytes = value.type == FST_QWORD
+                                ? std::to_string(static_cast<std::int64_t>(value.number))
+                            : value.type == FST_STRING ? ToUtf8(value.string)
+                                                       : value.data;
+  StoredValue read{type};
+  if (type == FST_QWORD) read.number = static_cast<std::uint64_t>(IntegerOf(bytes));
+  else if (type == FST_STRING) read.string = FromUtf8(bytes);
+  else read.data = bytes;
+  return read;
+}
 
 // ---- The editor -----------------------------------------------------------------
 
-Editor Editor::Of(std::vector<std::wstring> texts, std::intptr_t line,
-                  std::intptr_t position, int tabSize) {
+Editor Editor::Of(std::vector<Text> texts, std::intptr_t line, std::intptr_t position,
+                  int tabSize) {
   Editor editor;
   editor.lines.clear();
-  for (std::wstring& text : texts) editor.lines.push_back({std::move(text), L"\n"});
+  for (Text& text : texts) editor.lines.push_back({std::move(text), u"\n"});
   if (editor.lines.empty()) editor.lines.emplace_back();
-  editor.lines.back().end = L"";
+  editor.lines.back().end = u"";
+  if (editor.lines.size() > 1) editor.defaultEnd = u"\n";
   editor.tabSize = tabSize;
   editor.cursorLine = line;
   editor.cursorPosition = position;
   return editor;
 }
 
-std::vector<std::wstring> Editor::Texts() const {
-  std::vector<std::wstring> texts;
+std::vector<Text> Editor::Texts() const {
+  std::vector<Text> texts;
   for (const Line& line : lines) texts.push_back(line.text);
   return texts;
 }
 
 int Editor::ColumnOf(std::intptr_t line, std::intptr_t position) const {
-  const std::wstring& text = lines[line].text;
+  const Text& text = lines[line].text;
   return standin::ColumnOf(text.data(), static_cast<int>(text.size()),
                            static_cast<int>(position), tabSize);
 }
 
 int Editor::PositionOf(std::intptr_t line, std::intptr_t column) const {
-  const std::wstring& text = lines[line].text;
+  const Text& text = lines[line].text;
   return standin::PositionOf(text.data(), static_cast<int>(text.size()),
                              static_cast<int>(column), tabSize);
 }
 
 // ---- The host -------------------------------------------------------------------
 
-Host3::Host3(Editor& editor, const GUID& pluginId)
-    : editor_(editor), pluginId_(pluginId), previous_(activeHost) {
-  activeHost = this;
+Host3::Host3(Editor& editor, const GUID& pluginId) : editor_(editor), pluginId_(pluginId) {
+  liveHosts.push_back(this);
 }
 
-Host3::~Host3() { activeHost = previous_; }
+Host3::~Host3() { liveHosts.erase(std::find(liveHosts.begin(), liveHosts.end(), this)); }
 
-PluginStartupInfo Host3::StartupInfo(const std::wstring& modulePath) {
-  static std::wstring path;
-  path = modulePath;
+Host3& Host3::Active() { return *liveHosts.back(); }
+
+PluginStartupInfo Host3::StartupInfo(const Text& modulePath) {
   PluginStartupInfo info;
   std::memset(&info, 0, sizeof info);
   info.StructSize = sizeof info;
-  info.ModuleName = path.c_str();
+  // One copy of each name, as long as the host lives.
+  auto kept = std::find(moduleNames_.begin(), moduleNames_.end(), modulePath);
+  if (kept == moduleNames_.end()) kept = moduleNames_.insert(kept, modulePath);
+  info.ModuleName = kept->c_str();
   info.GetMsg = &GetMsgService;
   info.EditorControl = &EditorControlService;
   info.DialogInit = &DialogInitService;
@@ -108,8 +153,8 @@ void Host3::OverrideInfo(std::intptr_t curLine, std::intptr_t curPos,
   infoOverride_ = {curLine, curPos, curTabPos, true};
 }
 
-void Host3::OverrideString(std::intptr_t line, std::intptr_t length,
-                           const wchar_t* text, const wchar_t* end) {
+void Host3::OverrideString(std::intptr_t line, std::intptr_t length, const Char* text,
+                           const Char* end) {
   stringOverrides_.push_back({line, length, text, end});
 }
 
@@ -193,15 +238,15 @@ std::intptr_t Host3::EditorControl(std::intptr_t editorId, EDITOR_CONTROL_COMMAN
       if (line < 0 || Refused(command)) return 0;
       // Scrambling: what was handed out before turns into garbage now, and
       // this line is served from copies that the next call garbles.
-      for (auto& old : handedOut_) old->assign(old->size(), L'#');
+      for (auto& old : handedOut_) old->assign(old->size(), u'#');
       const Line& served = editor_.lines[line];
       get.StringLength = static_cast<std::intptr_t>(served.text.size());
       get.StringText = served.text.c_str();
       get.StringEOL = served.end.c_str();
       if (scramble_) {
-        handedOut_.push_back(std::make_unique<std::wstring>(served.text));
+        handedOut_.push_back(std::make_unique<Text>(served.text));
         get.StringText = handedOut_.back()->c_str();
-        handedOut_.push_back(std::make_unique<std::wstring>(served.end));
+        handedOut_.push_back(std::make_unique<Text>(served.end));
         get.StringEOL = handedOut_.back()->c_str();
       }
       for (const StringOverride& o : stringOverrides_) {
@@ -210,6 +255,7 @@ std::intptr_t Host3::EditorControl(std::intptr_t editorId, EDITOR_CONTROL_COMMAN
         get.StringText = o.text;
         get.StringEOL = o.end;
       }
+      // No selection, as the host reports it.
       get.SelStart = -1;
       get.SelEnd = 0;
       return 1;
@@ -222,19 +268,25 @@ std::intptr_t Host3::EditorControl(std::intptr_t editorId, EDITOR_CONTROL_COMMAN
         problems_.push_back("SETSTRING without a text");
         return 0;
       }
-      std::wstring text(set.StringText, set.StringLength);
-      const std::wstring end = set.StringEOL != nullptr ? set.StringEOL : L"<null>";
+      Text text(set.StringText, set.StringLength);
+      const Text end = set.StringEOL != nullptr ? set.StringEOL : u"<null>";
       Log([&] {
         return "SETSTRING " + Number(set.StringNumber) + " \"" + Escape(text) +
                "\" end \"" + Escape(end) + "\"";
       });
-      if (set.StringText[set.StringLength] != L'\0')
+      if (set.StringText[set.StringLength] != u'\0')
         problems_.push_back("SETSTRING text without a NUL after it");
-      if (set.StringEOL == nullptr) problems_.push_back("SETSTRING with a null line end");
       const std::intptr_t line = LineNumber(set.StringNumber);
       if (line < 0 || editor_.locked || Refused(command)) return 0;
-      editor_.lines[line].text = std::move(text);
-      if (set.StringEOL != nullptr) editor_.lines[line].end = set.StringEOL;
+      Line& changed = editor_.lines[line];
+      changed.text = std::move(text);
+      // The host keeps a line's own end and takes the one given only for a
+      // line without one: null there is the editor's default, and what is
+      // not a line end the host knows is none.
+      if (changed.end.empty()) {
+        if (set.StringEOL == nullptr) changed.end = editor_.defaultEnd;
+        else if (IsLineEnd(set.StringEOL)) changed.end = set.StringEOL;
+      }
       return 1;
     }
     case ECTL_SETPOSITION: {
@@ -255,16 +307,13 @@ std::intptr_t Host3::EditorControl(std::intptr_t editorId, EDITOR_CONTROL_COMMAN
       if (param != nullptr) problems_.push_back("REDRAW with a record");
       if (undoDepth_ != 0) problems_.push_back("REDRAW inside an undo group");
       return 1;
-    case ECTL_REALTOTAB:
-    case ECTL_TABTOREAL: {
+    case ECTL_REALTOTAB: {
       EditorConvertPos& convert = *static_cast<EditorConvertPos*>(param);
-      const bool toColumn = command == ECTL_REALTOTAB;
-      Log([&] { return standin::ConvertEntry(toColumn, convert); });
+      Log([&] { return standin::ConvertEntry(true, convert); });
       CheckSize("EditorConvertPos", convert.StructSize, sizeof convert);
       const std::intptr_t line = LineNumber(convert.StringNumber);
       if (line < 0 || Refused(command)) return 0;
-      convert.DestPos = toColumn ? editor_.ColumnOf(line, convert.SrcPos)
-                                 : editor_.PositionOf(line, convert.SrcPos);
+      convert.DestPos = editor_.ColumnOf(line, convert.SrcPos);
       return 1;
     }
     case ECTL_UNDOREDO: {
@@ -294,16 +343,16 @@ std::intptr_t FAR3API Host3::EditorControlService(std::intptr_t editorId,
                                                   EDITOR_CONTROL_COMMANDS command,
                                                   std::intptr_t param1,
                                                   void* param2) noexcept {
-  Host3& host = *activeHost;
+  Host3& host = Active();
   if (param1 != 0) host.problems_.push_back("EditorControl with Param1 " + Number(param1));
   return host.EditorControl(editorId, command, param2);
 }
 
 // ---- GetMsg ---------------------------------------------------------------------------
 
-const wchar_t* FAR3API Host3::GetMsgService(const GUID* pluginId,
-                                           std::intptr_t messageNumber) noexcept {
-  Host3& host = *activeHost;
+const Char* FAR3API Host3::GetMsgService(const GUID* pluginId,
+                                         std::intptr_t messageNumber) noexcept {
+  Host3& host = Active();
   host.CheckPluginId("GetMsg", pluginId);
   if (messageNumber < 0 || messageNumber >= static_cast<std::intptr_t>(host.messages_.size()))
     return nullptr;
@@ -336,26 +385,30 @@ std::intptr_t Host3::SettingsControl(HANDLE handle, FAR_SETTINGS_CONTROL_COMMAND
     case SCTL_FREE:
       Log([] { return std::string("SETTINGS FREE"); });
       openSettings_.erase(FromHandle(handle));
+      readValues_.erase(FromHandle(handle));
       return 1;
     case SCTL_GET:
     case SCTL_SET: {
       FarSettingsItem& item = *static_cast<FarSettingsItem*>(param);
       CheckSize("FarSettingsItem", item.StructSize, sizeof item);
       if (item.Root != FSSF_ROOT) problems_.push_back("settings key other than the root");
-      const std::wstring name = item.Name != nullptr ? item.Name : L"<null>";
+      const Text name = item.Name != nullptr ? item.Name : u"<null>";
       if (command == SCTL_GET) {
         Log([&] { return "GET " + Escape(name) + " " + TypeName(item.Type); });
         auto stored = settings_.find(name);
-        // The host answers only for a value of the type asked for.
-        if (fails || stored == settings_.end() || stored->second.type != item.Type) return 0;
+        if (fails || stored == settings_.end()) return 0;
+        if (item.Type != FST_QWORD && item.Type != FST_STRING && item.Type != FST_DATA)
+          return 0;
+        // A value of another type is read as SQLite converts it.
+        const StoredValue& read =
+            readValues_[FromHandle(handle)].emplace_back(ReadAs(stored->second, item.Type));
         switch (item.Type) {
-          case FST_QWORD: item.Number = stored->second.number; break;
-          case FST_STRING: item.String = stored->second.string.c_str(); break;
-          case FST_DATA:
-            item.Data.Size = stored->second.data.size();
-            item.Data.Data = stored->second.data.data();
+          case FST_QWORD: item.Number = read.number; break;
+          case FST_STRING: item.String = read.string.c_str(); break;
+          default:
+            item.Data.Size = read.data.size();
+            item.Data.Data = read.data.data();
             break;
-          default: return 0;
         }
         return 1;
       }
@@ -382,7 +435,7 @@ std::intptr_t FAR3API Host3::SettingsControlService(HANDLE handle,
                                                     FAR_SETTINGS_CONTROL_COMMANDS command,
                                                     std::intptr_t param1,
                                                     void* param2) noexcept {
-  return activeHost->SettingsControl(handle, command, param1, param2);
+  return Active().SettingsControl(handle, command, param1, param2);
 }
 
 // ---- The dialog services -------------------------------------------------------------
@@ -390,19 +443,19 @@ std::intptr_t FAR3API Host3::SettingsControlService(HANDLE handle,
 HANDLE FAR3API Host3::DialogInitService(const GUID* pluginId, const GUID* id,
                                         std::intptr_t x1, std::intptr_t y1,
                                         std::intptr_t x2, std::intptr_t y2,
-                                        const wchar_t* helpTopic,
+                                        const Char* helpTopic,
                                         const FarDialogItem* items, std::size_t count,
                                         std::intptr_t reserved, FARDIALOGFLAGS flags,
                                         FARWINDOWPROC procedure, void* param) noexcept {
-  Host3& host = *activeHost;
+  Host3& host = Active();
   host.Log([] { return std::string("DIALOG INIT"); });
   host.CheckPluginId("DialogInit", pluginId);
   DialogCall call{*pluginId, id != nullptr ? *id : GUID{}, x1, y1, x2, y2,
-                  helpTopic != nullptr ? helpTopic : L"<null>", {}, reserved, flags,
+                  helpTopic != nullptr ? helpTopic : u"<null>", {}, reserved, flags,
                   procedure == &DefDlgProcService, param};
   OpenDialog open{host.dialogCalls_.size(), {}};
   for (std::size_t i = 0; i < count; ++i) {
-    call.items.push_back({items[i], items[i].Data != nullptr ? items[i].Data : L"<null>"});
+    call.items.push_back({items[i], items[i].Data != nullptr ? items[i].Data : u"<null>"});
     if (items[i].Type == DI_CHECKBOX)
       open.checks[static_cast<std::intptr_t>(i)] = items[i].Selected;
   }
@@ -414,7 +467,7 @@ HANDLE FAR3API Host3::DialogInitService(const GUID* pluginId, const GUID* id,
 }
 
 std::intptr_t FAR3API Host3::DialogRunService(HANDLE dialog) noexcept {
-  Host3& host = *activeHost;
+  Host3& host = Active();
   host.Log([] { return std::string("DIALOG RUN"); });
   auto open = host.openDialogs_.find(FromHandle(dialog));
   if (open == host.openDialogs_.end()) {
@@ -426,7 +479,7 @@ std::intptr_t FAR3API Host3::DialogRunService(HANDLE dialog) noexcept {
 }
 
 void FAR3API Host3::DialogFreeService(HANDLE dialog) noexcept {
-  Host3& host = *activeHost;
+  Host3& host = Active();
   host.Log([] { return std::string("DIALOG FREE"); });
   if (host.openDialogs_.erase(FromHandle(dialog)) == 0)
     host.problems_.push_back("DialogFree on a dialog not open");
@@ -435,7 +488,7 @@ void FAR3API Host3::DialogFreeService(HANDLE dialog) noexcept {
 std::intptr_t FAR3API Host3::SendDlgMessageService(HANDLE dialog, std::intptr_t message,
                                                    std::intptr_t param1,
                                                    void* param2) noexcept {
-  Host3& host = *activeHost;
+  Host3& host = Active();
   host.Log([&] {
     return (message == DM_GETCHECK ? std::string("DM_GETCHECK ")
                                    : "MESSAGE " + Number(message) + " ") + Number(param1);
@@ -464,14 +517,19 @@ std::intptr_t FAR3API Host3::DefDlgProcService(HANDLE, std::intptr_t, std::intpt
 
 // ---- Helpers ---------------------------------------------------------------------------
 
-ProcessEditorInputInfo KeyEvent(wchar_t character, bool keyDown, WORD virtualKey,
+ProcessEditorInputInfo KeyEvent(Char character, bool keyDown, WORD virtualKey,
+                                DWORD controlKeyState, WORD repeatCount) {
+  return KeyEvent(character, keyDown, virtualKey, controlKeyState, repeatCount, KEY_EVENT);
+}
+
+ProcessEditorInputInfo KeyEvent(Char character, bool keyDown, WORD virtualKey,
                                 DWORD controlKeyState, WORD repeatCount, WORD eventType) {
   ProcessEditorInputInfo info;
   std::memset(&info, 0, sizeof info);
   info.StructSize = sizeof info;
   info.Rec.EventType = eventType;
   KEY_EVENT_RECORD& key = info.Rec.Event.KeyEvent;
-  key.bKeyDown = keyDown ? TRUE : FALSE;
+  key.bKeyDown = keyDown ? 1 : 0;
   key.wRepeatCount = repeatCount;
   key.wVirtualKeyCode = virtualKey;
   key.uChar.UnicodeChar = character;
@@ -479,11 +537,11 @@ ProcessEditorInputInfo KeyEvent(wchar_t character, bool keyDown, WORD virtualKey
   return info;
 }
 
-std::string Escape(const std::wstring& text) {
+std::string Escape(const Text& text) {
   static const char kHex[] = "0123456789abcdef";
   std::string shown;
-  for (wchar_t unit : text) {
-    const unsigned code = static_cast<unsigned short>(unit);
+  for (Char unit : text) {
+    const unsigned code = unit;
     if (code == '\t') shown += "\\t";
     else if (code == '\r') shown += "\\r";
     else if (code == '\n') shown += "\\n";
@@ -497,15 +555,59 @@ std::string Escape(const std::wstring& text) {
   return shown;
 }
 
-std::wstring FromUtf8(const std::string& bytes) {
-  if (bytes.empty()) return L"";
-  const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(),
-                                         static_cast<int>(bytes.size()), nullptr, 0);
-  if (length <= 0) return L"<not UTF-8>";
-  std::wstring text(length, L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(),
-                      length);
+Text FromUtf8(const std::string& bytes) {
+  Text text;
+  for (std::size_t i = 0; i < bytes.size();) {
+    const unsigned char lead = bytes[i];
+    const int length = lead < 0x80 ? 1 : lead >= 0xc2 && lead < 0xe0 ? 2
+                     : lead >= 0xe0 && lead < 0xf0 ? 3 : lead >= 0xf0 && lead < 0xf5 ? 4 : 0;
+    if (length == 0 || i + length > bytes.size()) return u"<not UTF-8>";
+    char32_t code = length == 1 ? lead : lead & (0x7f >> length);
+    for (int k = 1; k < length; ++k) {
+      const unsigned char next = bytes[i + k];
+      if ((next & 0xc0) != 0x80) return u"<not UTF-8>";
+      code = code << 6 | (next & 0x3f);
+    }
+    // Overlong forms, surrogates and what lies beyond U+10FFFF are not UTF-8.
+    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < kLeast[length] || (code >= 0xd800 && code < 0xe000) || code > 0x10ffff)
+      return u"<not UTF-8>";
+    if (code < 0x10000) {
+      text += static_cast<Char>(code);
+    } else {
+      text += static_cast<Char>(0xd800 + ((code - 0x10000) >> 10));
+      text += static_cast<Char>(0xdc00 + ((code - 0x10000) & 0x3ff));
+    }
+    i += length;
+  }
   return text;
+}
+
+std::string ToUtf8(const Text& text) {
+  std::string bytes;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t code = text[i];
+    const bool pair = code >= 0xd800 && code < 0xdc00 && i + 1 < text.size() &&
+                      text[i + 1] >= 0xdc00 && text[i + 1] < 0xe000;
+    if (pair) code = 0x10000 + ((code - 0xd800) << 10) + (text[++i] - 0xdc00);
+    else if (code >= 0xd800 && code < 0xe000) code = 0xfffd;
+    if (code < 0x80) {
+      bytes += static_cast<char>(code);
+    } else if (code < 0x800) {
+      bytes += static_cast<char>(0xc0 | code >> 6);
+      bytes += static_cast<char>(0x80 | (code & 0x3f));
+    } else if (code < 0x10000) {
+      bytes += static_cast<char>(0xe0 | code >> 12);
+      bytes += static_cast<char>(0x80 | (code >> 6 & 0x3f));
+      bytes += static_cast<char>(0x80 | (code & 0x3f));
+    } else {
+      bytes += static_cast<char>(0xf0 | code >> 18);
+      bytes += static_cast<char>(0x80 | (code >> 12 & 0x3f));
+      bytes += static_cast<char>(0x80 | (code >> 6 & 0x3f));
+      bytes += static_cast<char>(0x80 | (code & 0x3f));
+    }
+  }
+  return bytes;
 }
 
 }  // namespace standin3

@@ -2,10 +2,11 @@
 // module through the host's services (EditorControl, GetMsg, the dialog
 // services, SettingsControl), as the real host does, and logs what the
 // module asks for. Columns are counted as the 1.70 stand-in counts them
-// (standin/columns.h).
+// (standin/common/columns.h). Builds on Windows and natively alike.
 #pragma once
 
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <set>
@@ -19,23 +20,29 @@ namespace standin3 {
 
 // ---- The editor -------------------------------------------------------------
 
+using Text = std::u16string;
+
 struct Line {
-  std::wstring text;
-  std::wstring end = L"\n";  // its line end: L"\n", L"\r\n" or L"" (the last)
+  Text text;
+  Text end = u"\n";  // its line end: u"\n", u"\r\n" or u"" (none, a last line)
 };
 
 struct Editor {
   std::vector<Line> lines{Line{}};
+  // What the host appends to a line without a line end that a module sets
+  // with a null end: the document's first line end as it was read, else
+  // CR LF.
+  Text defaultEnd = u"\r\n";
   int tabSize = 8;
   std::intptr_t cursorLine = 0;
   std::intptr_t cursorPosition = 0;  // may lie beyond the end of the line
   bool locked = false;               // Ctrl+L: the editor refuses changes
 
   // An editor holding `texts`, each line ending in "\n" but the last.
-  static Editor Of(std::vector<std::wstring> texts, std::intptr_t line = 0,
+  static Editor Of(std::vector<Text> texts, std::intptr_t line = 0,
                    std::intptr_t position = 0, int tabSize = 8);
 
-  std::vector<std::wstring> Texts() const;
+  std::vector<Text> Texts() const;
   int ColumnOf(std::intptr_t line, std::intptr_t position) const;
   int PositionOf(std::intptr_t line, std::intptr_t column) const;
   int CursorColumn() const { return ColumnOf(cursorLine, cursorPosition); }
@@ -45,13 +52,13 @@ struct Editor {
 
 struct DialogItemCopy {
   far3::FarDialogItem item;  // as handed in; item.Data points into the module
-  std::wstring data;         // the text Data pointed at ("<null>" for null)
+  Text data;                 // the text Data pointed at ("<null>" for null)
 };
 
 struct DialogCall {
-  GUID pluginId, dialogId;
+  far3::GUID pluginId, dialogId;
   std::intptr_t x1, y1, x2, y2;
-  std::wstring helpTopic;  // "<null>" for a null topic
+  Text helpTopic;  // "<null>" for a null topic
   std::vector<DialogItemCopy> items;
   std::intptr_t reserved;
   far3::FARDIALOGFLAGS flags;
@@ -67,14 +74,23 @@ using DialogRunner =
 
 // ---- A stored setting ----------------------------------------------------------
 
+// A value as the host's store (an SQLite table) keeps it: of the type it was
+// stored with.
 struct StoredValue {
   far3::FARSETTINGSTYPES type = far3::FST_UNKNOWN;
   std::uint64_t number = 0;    // FST_QWORD
-  std::wstring string{};       // FST_STRING
+  Text string{};               // FST_STRING
   std::string data{};          // FST_DATA
 
   bool operator==(const StoredValue&) const = default;
 };
+
+// The value read as `type`, converted as SQLite converts a column read as
+// another type: a text or data read as a number is its leading decimal
+// integer (after blanks and a sign; 0 when there is none), a number read as
+// a text or data is its decimal digits, a text read as data is its UTF-8
+// bytes and data read as a text those bytes as UTF-8.
+StoredValue ReadAs(const StoredValue& value, far3::FARSETTINGSTYPES type);
 
 // ---- The host -----------------------------------------------------------------
 
@@ -82,15 +98,16 @@ class Host3 {
  public:
   // Serves `editor`, which must outlive the host, to the module whose
   // GlobalInfo.Guid is `pluginId`. Only one host serves at a time, as service
-  // pointers carry no context: the newest one is active.
-  Host3(Editor& editor, const GUID& pluginId);
+  // pointers carry no context: the newest one still alive is active, in
+  // whatever order hosts go.
+  Host3(Editor& editor, const far3::GUID& pluginId);
   ~Host3();
   Host3(const Host3&) = delete;
   Host3& operator=(const Host3&) = delete;
 
   // The startup record: every service this host offers, ModuleName
-  // `modulePath`, StructSize the whole record's.
-  far3::PluginStartupInfo StartupInfo(const std::wstring& modulePath = L"");
+  // `modulePath` (valid as long as the host), StructSize the whole record's.
+  far3::PluginStartupInfo StartupInfo(const Text& modulePath = u"");
 
   // Every service call so far, one entry each, e.g. "GETINFO",
   // "GETSTRING -1", "REALTOTAB 3 4", "UNDO BEGIN",
@@ -104,8 +121,8 @@ class Host3 {
   void SetCallLogging(bool on) { callLogging_ = on; }
 
   // Uses of the services that a real host would take amiss: a wrong
-  // StructSize, plugin id or editor id, a set text without its NUL, a null
-  // line end, an unbalanced undo group, a handle not freed or freed twice.
+  // StructSize, plugin id or editor id, a set text without its NUL, an
+  // unbalanced undo group, a handle not freed or freed twice.
   const std::vector<std::string>& Problems() const { return problems_; }
   // Adds a problem for every settings or dialog handle still open.
   void CheckHandlesClosed();
@@ -124,17 +141,17 @@ class Host3 {
   };
   void OverrideInfo(std::intptr_t curLine, std::intptr_t curPos, std::intptr_t curTabPos);
   // ECTL_GETSTRING of line `line` reports this length and text pointer.
-  void OverrideString(std::intptr_t line, std::intptr_t length, const wchar_t* text,
-                      const wchar_t* end);
+  void OverrideString(std::intptr_t line, std::intptr_t length, const far3::Char* text,
+                      const far3::Char* end);
 
   // Messages served by GetMsg, by number; a number without one gives null.
-  void SetMessages(std::vector<std::wstring> messages) { messages_ = std::move(messages); }
+  void SetMessages(std::vector<Text> messages) { messages_ = std::move(messages); }
   // Loads them from a language file in UTF-8 with a BOM; false if it cannot
   // be read or is not in that form.
   bool LoadMessages(const std::string& languageFile);
 
   // The settings store under the plugin's GUID, by value name.
-  std::map<std::wstring, StoredValue>& Settings() { return settings_; }
+  std::map<Text, StoredValue>& Settings() { return settings_; }
   // Makes SCTL_CREATE, SCTL_GET or SCTL_SET fail.
   void FailSettings(far3::FAR_SETTINGS_CONTROL_COMMANDS command) {
     failingSettings_.insert(command);
@@ -146,67 +163,73 @@ class Host3 {
   const std::vector<DialogCall>& DialogCalls() const { return dialogCalls_; }
 
   // Served through a stand-in of the host's default window procedure.
-  static std::intptr_t FAR3API DefDlgProcService(HANDLE dialog, std::intptr_t message,
+  static std::intptr_t FAR3API DefDlgProcService(far3::HANDLE dialog, std::intptr_t message,
                                                  std::intptr_t param1, void* param2) noexcept;
 
  private:
-  static const wchar_t* FAR3API GetMsgService(const GUID* pluginId,
-                                             std::intptr_t messageNumber) noexcept;
+  // The host that serves the services now.
+  static Host3& Active();
+  static const far3::Char* FAR3API GetMsgService(const far3::GUID* pluginId,
+                                                std::intptr_t messageNumber) noexcept;
   static std::intptr_t FAR3API EditorControlService(std::intptr_t editorId,
                                                     far3::EDITOR_CONTROL_COMMANDS command,
                                                     std::intptr_t param1,
                                                     void* param2) noexcept;
-  static std::intptr_t FAR3API SettingsControlService(HANDLE handle,
+  static std::intptr_t FAR3API SettingsControlService(far3::HANDLE handle,
                                                       far3::FAR_SETTINGS_CONTROL_COMMANDS command,
                                                       std::intptr_t param1,
                                                       void* param2) noexcept;
-  static HANDLE FAR3API DialogInitService(const GUID* pluginId, const GUID* id,
-                                          std::intptr_t x1, std::intptr_t y1,
-                                          std::intptr_t x2, std::intptr_t y2,
-                                          const wchar_t* helpTopic,
-                                          const far3::FarDialogItem* items,
-                                          std::size_t count, std::intptr_t reserved,
-                                          far3::FARDIALOGFLAGS flags,
-                                          far3::FARWINDOWPROC procedure,
-                                          void* param) noexcept;
-  static std::intptr_t FAR3API DialogRunService(HANDLE dialog) noexcept;
-  static void FAR3API DialogFreeService(HANDLE dialog) noexcept;
-  static std::intptr_t FAR3API SendDlgMessageService(HANDLE dialog, std::intptr_t message,
+  static far3::HANDLE FAR3API DialogInitService(const far3::GUID* pluginId,
+                                                const far3::GUID* id, std::intptr_t x1,
+                                                std::intptr_t y1, std::intptr_t x2,
+                                                std::intptr_t y2, const far3::Char* helpTopic,
+                                                const far3::FarDialogItem* items,
+                                                std::size_t count, std::intptr_t reserved,
+                                                far3::FARDIALOGFLAGS flags,
+                                                far3::FARWINDOWPROC procedure,
+                                                void* param) noexcept;
+  static std::intptr_t FAR3API DialogRunService(far3::HANDLE dialog) noexcept;
+  static void FAR3API DialogFreeService(far3::HANDLE dialog) noexcept;
+  static std::intptr_t FAR3API SendDlgMessageService(far3::HANDLE dialog,
+                                                     std::intptr_t message,
                                                      std::intptr_t param1,
                                                      void* param2) noexcept;
 
   std::intptr_t EditorControl(std::intptr_t editorId, far3::EDITOR_CONTROL_COMMANDS command,
                               void* param);
-  std::intptr_t SettingsControl(HANDLE handle, far3::FAR_SETTINGS_CONTROL_COMMANDS command,
+  std::intptr_t SettingsControl(far3::HANDLE handle,
+                                far3::FAR_SETTINGS_CONTROL_COMMANDS command,
                                 std::intptr_t param1, void* param);
   bool Refused(far3::EDITOR_CONTROL_COMMANDS command);
   // The line a StringNumber names, or -1 when there is none.
   std::intptr_t LineNumber(std::intptr_t stringNumber) const;
   void CheckSize(const char* record, std::size_t stated, std::size_t size);
-  void CheckPluginId(const char* service, const GUID* id);
+  void CheckPluginId(const char* service, const far3::GUID* id);
   template <class MakeEntry>
   void Log(MakeEntry makeEntry) {
     if (callLogging_) callLog_.push_back(makeEntry());
   }
 
   Editor& editor_;
-  GUID pluginId_;
-  Host3* previous_;
+  far3::GUID pluginId_;
+  std::list<Text> moduleNames_;  // what the records' ModuleName point at, once each
   std::vector<std::string> callLog_;
   bool callLogging_ = true;
   std::vector<std::string> problems_;
   bool scramble_ = false;
-  std::vector<std::unique_ptr<std::wstring>> handedOut_;  // what scrambling garbles
+  std::vector<std::unique_ptr<Text>> handedOut_;  // what scrambling garbles
   standin::Refusals refusals_;
   InfoOverride infoOverride_;
   struct StringOverride {
     std::intptr_t line, length;
-    const wchar_t *text, *end;
+    const far3::Char *text, *end;
   };
   std::vector<StringOverride> stringOverrides_;
   int undoDepth_ = 0;
-  std::vector<std::wstring> messages_;
-  std::map<std::wstring, StoredValue> settings_;
+  std::vector<Text> messages_;
+  std::map<Text, StoredValue> settings_;
+  // What SCTL_GET handed out, by handle: valid until that handle is freed.
+  std::map<std::intptr_t, std::list<StoredValue>> readValues_;
   std::set<int> failingSettings_;
   std::set<std::intptr_t> openSettings_;
   std::intptr_t nextHandle_ = 0x100;
@@ -220,17 +243,24 @@ class Host3 {
   std::map<std::intptr_t, OpenDialog> openDialogs_;
 };
 
-// A key event as the host hands it over: the record with its StructSize.
-far3::ProcessEditorInputInfo KeyEvent(wchar_t character, bool keyDown,
-                                      WORD virtualKey = 0, DWORD controlKeyState = 0,
-                                      WORD repeatCount = 1,
-                                      WORD eventType = KEY_EVENT);
+// A key event as the host hands it over: the record with its StructSize,
+// of type KEY_EVENT or `eventType`.
+far3::ProcessEditorInputInfo KeyEvent(far3::Char character, bool keyDown,
+                                      far3::WORD virtualKey = 0,
+                                      far3::DWORD controlKeyState = 0,
+                                      far3::WORD repeatCount = 1);
+far3::ProcessEditorInputInfo KeyEvent(far3::Char character, bool keyDown,
+                                      far3::WORD virtualKey, far3::DWORD controlKeyState,
+                                      far3::WORD repeatCount, far3::WORD eventType);
 
 // Shows UTF-16 text the way the call log does: printable ASCII as is, \t,
 // \r, \n, \\, \" and \uXXXX for the rest.
-std::string Escape(const std::wstring& text);
+std::string Escape(const Text& text);
 
-// UTF-8 to UTF-16, for language files.
-std::wstring FromUtf8(const std::string& bytes);
+// UTF-8 to UTF-16, for language files and paths; "<not UTF-8>" for bytes
+// that are not UTF-8.
+Text FromUtf8(const std::string& bytes);
+// UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
+std::string ToUtf8(const Text& text);
 
 }  // namespace standin3

@@ -1,13 +1,23 @@
 #!/bin/sh
-# Checks what the built interface-3 module shows the system loader: PE32 for
-# x86 or PE32+ for x64, exactly its five entry points by their plain names
-# (standard calls of one pointer argument on x86), imports from system DLLs
-# only, and a stripped size under 96 KiB.
+# Checks what the built interface-3 module shows the system loader: exactly
+# its five entry points by their plain names; for the DLL also PE32 for x86
+# or PE32+ for x64 (standard calls of one pointer argument on x86), imports
+# from system DLLs only, and a stripped size under 96 KiB.
 # Usage: check_module3.sh x86|x64 MODULE OBJDUMP STRIP NM
+#        check_module3.sh native MODULE NM
 set -eu
-arch=$1 module=$2 objdump=$3 strip=$4 nm=$5
+arch=$1 module=$2
 expected="ConfigureW GetGlobalInfoW GetPluginInfoW ProcessEditorInputW SetStartupInfoW"
 . "$(dirname "$0")/../pe_checks.sh"
+
+if [ "$arch" = native ]; then
+  nm=$3
+  exports=$($nm -D --defined-only "$module" | awk '{print $3}' | sort | tr '\n' ' ')
+  [ "$exports" = "$expected " ] || fail "exports are: $exports"
+  echo "exports: $exports"
+  exit 0
+fi
+objdump=$3 strip=$4 nm=$5
 
 case $arch in
   x86) check_format pei-i386 010b ;;

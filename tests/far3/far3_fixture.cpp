@@ -30,11 +30,11 @@ void Far3Test::Start() {
 }
 
 void Far3Test::StartWithCopySpaces(bool on) {
-  host_.Settings()[L"CopySpaces"] = {far3::FST_QWORD, on ? 1u : 0u};
+  host_.Settings()[u"CopySpaces"] = {far3::FST_QWORD, on ? 1u : 0u};
   Start();
 }
 
-void Far3Test::Edit(std::vector<std::wstring> lines, std::intptr_t line,
+void Far3Test::Edit(std::vector<std::u16string> lines, std::intptr_t line,
                     std::intptr_t position, int tabSize) {
   editor_ = standin3::Editor::Of(std::move(lines), line, position, tabSize);
   host_.ClearCallLog();
@@ -44,7 +44,10 @@ std::intptr_t Far3Test::Offer(const far3::ProcessEditorInputInfo& event) {
   return module_.ProcessEditorInputW(&event);
 }
 
-std::intptr_t Far3Test::PressBackSpace() { return Offer(standin3::KeyEvent(8, true, VK_BACK)); }
+std::intptr_t Far3Test::PressBackSpace() {
+  using namespace far3;
+  return Offer(standin3::KeyEvent(8, true, VK_BACK));
+}
 
 bool Far3Test::Flag() {
   bool checked = false;
@@ -58,7 +61,7 @@ bool Far3Test::Flag() {
   return checked;
 }
 
-bool SameGuid(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameGuid(const far3::GUID& a, const far3::GUID& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 std::string TestName(const char* text) {
   std::string name;

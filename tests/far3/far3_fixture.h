@@ -24,7 +24,7 @@ class Far3Test : public testing::Test {
   void StartWithCopySpaces(bool on);
 
   // Puts `lines` in the editor with the cursor at a code-unit position.
-  void Edit(std::vector<std::wstring> lines, std::intptr_t line, std::intptr_t position,
+  void Edit(std::vector<std::u16string> lines, std::intptr_t line, std::intptr_t position,
             int tabSize = 8);
 
   std::intptr_t Offer(const far3::ProcessEditorInputInfo& event);
@@ -41,14 +41,14 @@ class Far3Test : public testing::Test {
 };
 
 // The module's fixed identities, as the host and the user's macros know them.
-constexpr GUID kPluginGuid = {
+constexpr far3::GUID kPluginGuid = {
     0x68a2a583, 0x339f, 0x4c25, {0xa6, 0xa6, 0x71, 0x67, 0x39, 0xa1, 0x0c, 0x6a}};
-constexpr GUID kConfigMenuGuid = {
+constexpr far3::GUID kConfigMenuGuid = {
     0xa139313d, 0xf23b, 0x4f67, {0x88, 0x1f, 0x25, 0x89, 0xd4, 0x77, 0x43, 0xe6}};
-constexpr GUID kDialogGuid = {
+constexpr far3::GUID kDialogGuid = {
     0xb1bf70ba, 0x2671, 0x41be, {0xa3, 0xbe, 0x59, 0x6e, 0x6c, 0x43, 0x6c, 0x7e}};
 
-bool SameGuid(const GUID& a, const GUID& b);
+bool SameGuid(const far3::GUID& a, const far3::GUID& b);
 
 // A name usable as a test name: letters and digits, the rest '_'.
 std::string TestName(const char* text);

@@ -10,7 +10,7 @@ namespace {
 
 using namespace far3;
 
-std::string Narrow(const std::wstring& text) { return standin3::Escape(text); }
+std::string Narrow(const std::u16string& text) { return standin3::Escape(text); }
 
 TEST_F(Far3Test, GlobalInfoFillsEveryField) {
   GlobalInfo info;
@@ -29,19 +29,19 @@ TEST_F(Far3Test, GlobalInfoFillsEveryField) {
   EXPECT_EQ(info.Version.Stage, VS_RELEASE);
   EXPECT_TRUE(SameGuid(info.Guid, kPluginGuid));
   ASSERT_NE(info.Title, nullptr);
-  EXPECT_EQ(std::wstring(info.Title), L"Dentaro");  // short, no spaces
+  EXPECT_EQ(std::u16string(info.Title), u"Dentaro");  // short, no spaces
   ASSERT_NE(info.Description, nullptr);
-  EXPECT_GT(std::wcslen(info.Description), 0u);
+  EXPECT_GT(std::char_traits<char16_t>::length(info.Description), 0u);
   ASSERT_NE(info.Author, nullptr);
-  EXPECT_GT(std::wcslen(info.Author), 0u);
+  EXPECT_GT(std::char_traits<char16_t>::length(info.Author), 0u);
   EXPECT_EQ(info.Instance, nullptr);
-  for (const wchar_t* text : {info.Title, info.Description, info.Author})
-    for (const wchar_t* p = text; *p; ++p) EXPECT_LT(*p, 128) << "English, ASCII";
+  for (const char16_t* text : {info.Title, info.Description, info.Author})
+    for (const char16_t* p = text; *p; ++p) EXPECT_LT(*p, 128) << "English, ASCII";
   module_.GetGlobalInfoW(nullptr);
 }
 
 TEST_F(Far3Test, PluginInfoOffersOneConfigurationEntry) {
-  host_.SetMessages({L"Dentaro outdent"});
+  host_.SetMessages({u"Dentaro outdent"});
   Start();
   PluginInfo info;
   std::memset(&info, 0, sizeof info);  // the host zeroes the record first
@@ -56,12 +56,12 @@ TEST_F(Far3Test, PluginInfoOffersOneConfigurationEntry) {
   ASSERT_NE(info.PluginConfig.Guids, nullptr);
   EXPECT_TRUE(SameGuid(info.PluginConfig.Guids[0], kConfigMenuGuid));
   ASSERT_NE(info.PluginConfig.Strings, nullptr);
-  EXPECT_EQ(std::wstring(info.PluginConfig.Strings[0]), L"Dentaro outdent");
+  EXPECT_EQ(std::u16string(info.PluginConfig.Strings[0]), u"Dentaro outdent");
 
   // Without a message the entry still has a text.
   host_.SetMessages({});
   module_.GetPluginInfoW(&info);
-  EXPECT_EQ(std::wstring(info.PluginConfig.Strings[0]), L"Dentaro");
+  EXPECT_EQ(std::u16string(info.PluginConfig.Strings[0]), u"Dentaro");
   module_.GetPluginInfoW(nullptr);
 }
 
@@ -72,24 +72,23 @@ TEST_F(Far3Test, NothingIsLeftToFreeAtExit) {
 // The texts come from the language file beside the module, in the host's
 // language, as GetMsg serves them.
 TEST_F(Far3Test, TheDialogAndMenuTakeTheLanguageFilesTexts) {
-  const std::wstring folder = module_.Folder();
-  const std::string narrowFolder(folder.begin(), folder.end());
+  const std::string folder = module_.Folder();
   struct {
     const char* file;
-    std::wstring title, checkBox, ok, cancel;
+    std::u16string title, checkBox, ok, cancel;
   } const languages[] = {
-      {"DentaroEng.lng", L"Dentaro outdent", L"&Fill blank lines with indentation", L"OK",
-       L"Cancel"},
+      {"DentaroEng.lng", u"Dentaro outdent", u"&Fill blank lines with indentation", u"OK",
+       u"Cancel"},
       {"DentaroRus.lng",
-       L"\x041e\x0442\x0441\x0442\x0443\x043f\x044b Dentaro",
-       L"&\x0417\x0430\x043f\x043e\x043b\x043d\x044f\x0442\x044c \x043f\x0443\x0441\x0442\x044b"
-       L"\x0435 \x0441\x0442\x0440\x043e\x043a\x0438 \x043e\x0442\x0441\x0442\x0443\x043f\x043e"
-       L"\x043c",
-       L"\x041f\x0440\x0438\x043d\x044f\x0442\x044c", L"\x041e\x0442\x043c\x0435\x043d\x0430"},
+       u"\x041e\x0442\x0441\x0442\x0443\x043f\x044b Dentaro",
+       u"&\x0417\x0430\x043f\x043e\x043b\x043d\x044f\x0442\x044c \x043f\x0443\x0441\x0442\x044b"
+       u"\x0435 \x0441\x0442\x0440\x043e\x043a\x0438 \x043e\x0442\x0441\x0442\x0443\x043f\x043e"
+       u"\x043c",
+       u"\x041f\x0440\x0438\x043d\x044f\x0442\x044c", u"\x041e\x0442\x043c\x0435\x043d\x0430"},
   };
   for (const auto& language : languages) {
     SCOPED_TRACE(language.file);
-    ASSERT_TRUE(host_.LoadMessages(narrowFolder + "\\" + language.file));
+    ASSERT_TRUE(host_.LoadMessages(folder + "/" + language.file));
     Start();
     PluginInfo info{};
     module_.GetPluginInfoW(&info);

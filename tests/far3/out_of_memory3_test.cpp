@@ -43,24 +43,24 @@ void* __cdecl RationedMalloc(std::size_t size) {
 
 struct MemoryCase {
   const char* name;
-  std::vector<std::wstring> lines;
+  std::vector<std::u16string> lines;
   std::intptr_t line, position;
   int allocations;  // malloc calls that succeed
   Calls calls;
 };
 
 const MemoryCase kCases[] = {
-    {"no memory to keep the cursor's line", {L"x", L"    y"}, 1, 4, 0,
+    {"no memory to keep the cursor's line", {u"x", u"    y"}, 1, 4, 0,
      {"GETINFO", "GETSTRING -1"}},
-    {"no memory for the new line", {L"x", L"    y"}, 1, 4, 1,
+    {"no memory for the new line", {u"x", u"    y"}, 1, 4, 1,
      {"GETINFO", "GETSTRING -1", "GETSTRING 0", "REALTOTAB 0 0"}},
-    {"no memory for the new line of a blank line", {L"  x", L"      "}, 1, 6, 0,
+    {"no memory for the new line of a blank line", {u"  x", u"      "}, 1, 6, 0,
      {"GETINFO", "GETSTRING -1", "GETSTRING 0", "REALTOTAB 0 2"}},
 };
 
 TEST_F(Far3Test, OutOfMemoryLeavesTheEditorAlone) {
   StartWithCopySpaces(true);
-  ImportPatch patch(GetModuleHandleW(module_.Path().c_str()), "malloc",
+  ImportPatch patch(static_cast<HMODULE>(module_.Handle()), "malloc",
                     reinterpret_cast<void*>(&RationedMalloc));
   ASSERT_TRUE(patch.Applied());
   for (const MemoryCase& c : kCases) {
@@ -73,10 +73,10 @@ TEST_F(Far3Test, OutOfMemoryLeavesTheEditorAlone) {
     EXPECT_EQ(host_.CallLog(), c.calls);
   }
   // With memory again, the same key is handled.
-  Edit({L"x", L"    y"}, 1, 4);
+  Edit({u"x", u"    y"}, 1, 4);
   allocationsLeft = 2;
   EXPECT_EQ(PressBackSpace(), 1);
-  EXPECT_EQ(editor_.lines[1].text, L"y");
+  EXPECT_EQ(editor_.lines[1].text, u"y");
   EXPECT_EQ(allocationsLeft, 0) << "two allocations per handled event";
 }
 

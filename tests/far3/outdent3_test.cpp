@@ -14,31 +14,32 @@ namespace {
 using Calls = std::vector<std::string>;
 using outdent_cases::OutdentCase;
 using standin3::Escape;
+using namespace far3;
 
 // Each byte of a shared row as one UTF-16 code unit.
-std::wstring Widen(const std::string& bytes) {
-  std::wstring units;
-  for (unsigned char byte : bytes) units += static_cast<wchar_t>(byte);
+std::u16string Widen(const std::string& bytes) {
+  std::u16string units;
+  for (unsigned char byte : bytes) units += static_cast<char16_t>(byte);
   return units;
 }
 
-std::vector<std::wstring> Widen(const std::vector<std::string>& lines) {
-  std::vector<std::wstring> wide;
+std::vector<std::u16string> Widen(const std::vector<std::string>& lines) {
+  std::vector<std::u16string> wide;
   for (const std::string& line : lines) wide.push_back(Widen(line));
   return wide;
 }
 
-std::string Show(const std::vector<std::wstring>& lines) {
+std::string Show(const std::vector<std::u16string>& lines) {
   std::string shown;
-  for (const std::wstring& line : lines) shown += "  \"" + Escape(line) + "\"\n";
+  for (const std::u16string& line : lines) shown += "  \"" + Escape(line) + "\"\n";
   return shown;
 }
 
 // The editor commands of a handled BackSpace around the search's: the line
 // set and the cursor move as one undo step, the line keeping its own end
 // (none for the last line), then the redraw.
-Calls Handled(Calls search, bool setsLine, const std::wstring& newLine,
-              const std::wstring& end, int column) {
+Calls Handled(Calls search, bool setsLine, const std::u16string& newLine,
+              const std::u16string& end, int column) {
   Calls calls{"GETINFO", "GETSTRING -1"};
   calls.insert(calls.end(), search.begin(), search.end());
   const std::string move = "SETPOSITION " + std::to_string(column);
@@ -69,7 +70,7 @@ TEST_P(SharedTable, BackSpace) {
 
   EXPECT_EQ(PressBackSpace(), c.handled ? 1 : 0);
 
-  std::vector<std::wstring> expected = Widen(c.lines);
+  std::vector<std::u16string> expected = Widen(c.lines);
   if (c.handled) expected[c.cursorLine] = Widen(c.newLine);
   EXPECT_EQ(editor_.Texts(), expected) << "before:\n" << Show(Widen(c.lines))
                                       << "after:\n" << Show(editor_.Texts());
@@ -95,10 +96,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, SharedTable, testing::ValuesIn(outdent_cases::kO
 
 struct UnicodeCase {
   const char* name;
-  std::vector<std::wstring> lines;
+  std::vector<std::u16string> lines;
   std::intptr_t line, position;  // the cursor, as a code-unit position
   bool handled;
-  std::wstring newLine = {};  // the cursor's line afterwards, when handled
+  std::u16string newLine = {};  // the cursor's line afterwards, when handled
   int column = 0;
   Calls search = {};
 };
@@ -107,21 +108,21 @@ void PrintTo(const UnicodeCase& c, std::ostream* out) { *out << c.name; }
 
 const UnicodeCase kUnicodeCases[] = {
     {"Cyrillic text keeps its units",
-     {L"    \x0435\x0441\x043b\x0438", L"\t\t\x0442\x043e"}, 1, 2, true,
-     L"    \x0442\x043e", 4, {"GETSTRING 0", "REALTOTAB 0 4"}},
+     {u"    \x0435\x0441\x043b\x0438", u"\t\t\x0442\x043e"}, 1, 2, true,
+     u"    \x0442\x043e", 4, {"GETSTRING 0", "REALTOTAB 0 4"}},
     {"a surrogate pair leading the line is text, and both units are kept",
-     {L"x", L"  \xd83d\xde00 smile"}, 1, 2, true, L"\xd83d\xde00 smile", 0,
+     {u"x", u"  \xd83d\xde00 smile"}, 1, 2, true, u"\xd83d\xde00 smile", 0,
      {"GETSTRING 0", "REALTOTAB 0 0"}},
     {"a surrogate pair leading a line above makes it the reference",
-     {L"  \xd83d\xde00", L"        y"}, 1, 8, true, L"  y", 2, {"GETSTRING 0", "REALTOTAB 0 2"}},
+     {u"  \xd83d\xde00", u"        y"}, 1, 8, true, u"  y", 2, {"GETSTRING 0", "REALTOTAB 0 2"}},
     {"a lone low surrogate is text",
-     {L"a", L" \xde00"}, 1, 1, true, L"\xde00", 0, {"GETSTRING 0", "REALTOTAB 0 0"}},
+     {u"a", u" \xde00"}, 1, 1, true, u"\xde00", 0, {"GETSTRING 0", "REALTOTAB 0 0"}},
     {"a no-break space is text on a line above",
-     {L"    \x00a0", L"        w"}, 1, 8, true, L"    w", 4, {"GETSTRING 0", "REALTOTAB 0 4"}},
+     {u"    \x00a0", u"        w"}, 1, 8, true, u"    w", 4, {"GETSTRING 0", "REALTOTAB 0 4"}},
     {"a no-break space leads the cursor's line",
-     {L"a", L"  \x00a0" L"b"}, 1, 2, true, L"\x00a0" L"b", 0, {"GETSTRING 0", "REALTOTAB 0 0"}},
-    {"a line of no-break spaces is not blank", {L"a", L"\x00a0\x00a0"}, 1, 2, false},
-    {"an ideographic space is not blank", {L"a", L"\x3000x"}, 1, 1, false},
+     {u"a", u"  \x00a0" u"b"}, 1, 2, true, u"\x00a0" u"b", 0, {"GETSTRING 0", "REALTOTAB 0 0"}},
+    {"a line of no-break spaces is not blank", {u"a", u"\x00a0\x00a0"}, 1, 2, false},
+    {"an ideographic space is not blank", {u"a", u"\x3000x"}, 1, 1, false},
 };
 
 class UnicodeTable : public Far3Test, public testing::WithParamInterface<UnicodeCase> {};
@@ -130,11 +131,11 @@ TEST_P(UnicodeTable, BackSpace) {
   const UnicodeCase& c = GetParam();
   Start();
   Edit(c.lines, c.line, c.position);
-  const std::wstring end = editor_.lines[c.line].end;
+  const std::u16string end = editor_.lines[c.line].end;
 
   EXPECT_EQ(PressBackSpace(), c.handled ? 1 : 0);
 
-  std::vector<std::wstring> expected = c.lines;
+  std::vector<std::u16string> expected = c.lines;
   if (c.handled) expected[c.line] = c.newLine;
   EXPECT_EQ(editor_.Texts(), expected) << "before:\n" << Show(c.lines)
                                       << "after:\n" << Show(editor_.Texts());
@@ -175,7 +176,7 @@ const EventCase kEvents[] = {
     {"U+0108, whose low byte is 8", KeyEvent(0x0108, true, 'C'), 0, false},
     {"U+FF08, whose low byte is 8", KeyEvent(0xff08, true, 0), 0, false},
     {"U+0800, whose high byte is 8", KeyEvent(0x0800, true, 0), 0, false},
-    {"another character", KeyEvent(L'a', true, 'A'), 0, false},
+    {"another character", KeyEvent(u'a', true, 'A'), 0, false},
     {"BackSpace key without its character", KeyEvent(0, true, VK_BACK), 0, false},
     {"mouse event", KeyEvent(8, true, VK_BACK, 0, 1, MOUSE_EVENT), 0, false},
     {"focus event", KeyEvent(8, true, VK_BACK, 0, 1, FOCUS_EVENT), 0, false},
@@ -186,9 +187,9 @@ TEST_F(Far3Test, OnlyTheCharacterEightIsBackSpace) {
   Start();
   for (const EventCase& c : kEvents) {
     SCOPED_TRACE(c.name);
-    Edit({L"x", L"    y"}, 1, 4);
+    Edit({u"x", u"    y"}, 1, 4);
     EXPECT_EQ(Offer(c.event), c.result);
-    EXPECT_EQ(editor_.lines[1].text, c.handled ? L"y" : L"    y");
+    EXPECT_EQ(editor_.lines[1].text, c.handled ? u"y" : u"    y");
     if (!c.handled) {
       EXPECT_EQ(host_.CallLog(), Calls{});
     }
@@ -197,13 +198,13 @@ TEST_F(Far3Test, OnlyTheCharacterEightIsBackSpace) {
 
 TEST_F(Far3Test, EachPressIsOneOutdentStep) {
   Start();
-  Edit({L"a", L"    b", L"        c", L"            d"}, 3, 12);
+  Edit({u"a", u"    b", u"        c", u"            d"}, 3, 12);
   EXPECT_EQ(PressBackSpace(), 1);
-  EXPECT_EQ(editor_.lines[3].text, L"        d");
+  EXPECT_EQ(editor_.lines[3].text, u"        d");
   EXPECT_EQ(PressBackSpace(), 1);
-  EXPECT_EQ(editor_.lines[3].text, L"    d");
+  EXPECT_EQ(editor_.lines[3].text, u"    d");
   EXPECT_EQ(PressBackSpace(), 1);
-  EXPECT_EQ(editor_.lines[3].text, L"d");
+  EXPECT_EQ(editor_.lines[3].text, u"d");
   EXPECT_EQ(PressBackSpace(), 0);  // at position 0 the editor's own BackSpace
 }
 
@@ -211,12 +212,12 @@ TEST_F(Far3Test, EachPressIsOneOutdentStep) {
 
 TEST_F(Far3Test, TheLineEndIsPassedBack) {
   Start();
-  for (const std::wstring end : {L"\r\n", L"\n", L""}) {
+  for (const std::u16string end : {u"\r\n", u"\n", u""}) {
     SCOPED_TRACE(Escape(end));
-    Edit({L"x", L"    y", L"z"}, 1, 4);
+    Edit({u"x", u"    y", u"z"}, 1, 4);
     editor_.lines[1].end = end;
     EXPECT_EQ(PressBackSpace(), 1);
-    EXPECT_EQ(editor_.lines[1].text, L"y");
+    EXPECT_EQ(editor_.lines[1].text, u"y");
     EXPECT_EQ(editor_.lines[1].end, end);
     EXPECT_EQ(host_.CallLog().at(5), "SETSTRING -1 \"y\" end \"" + Escape(end) + "\"");
   }
@@ -225,11 +226,11 @@ TEST_F(Far3Test, TheLineEndIsPassedBack) {
 TEST_F(Far3Test, TheLineAndItsEndAreCopiedBeforeOtherLinesAreRead) {
   Start();
   host_.ScrambleOldTexts(true);
-  Edit({L"  top", L"", L"\t\tdeep \x0442\x0435\x043a\x0441\x0442"}, 2, 2);
-  editor_.lines[2].end = L"\r\n";
+  Edit({u"  top", u"", u"\t\tdeep \x0442\x0435\x043a\x0441\x0442"}, 2, 2);
+  editor_.lines[2].end = u"\r\n";
   EXPECT_EQ(PressBackSpace(), 1);
-  EXPECT_EQ(editor_.lines[2].text, L"  deep \x0442\x0435\x043a\x0441\x0442");
-  EXPECT_EQ(editor_.lines[2].end, L"\r\n");
+  EXPECT_EQ(editor_.lines[2].text, u"  deep \x0442\x0435\x043a\x0441\x0442");
+  EXPECT_EQ(editor_.lines[2].end, u"\r\n");
   EXPECT_EQ(editor_.CursorColumn(), 2);
 }
 
@@ -253,14 +254,14 @@ const RefusalCase kRefusals[] = {
 TEST_F(Far3Test, ARecordTheHostDidNotFillIsNeverActedOn) {
   for (const RefusalCase& c : kRefusals) {
     SCOPED_TRACE(c.name);
-    standin3::Editor fresh = standin3::Editor::Of({L"x", L"   ", L"    y"}, 2, 4);
+    standin3::Editor fresh = standin3::Editor::Of({u"x", u"   ", u"    y"}, 2, 4);
     standin3::Host3 host(fresh, global_.Guid);  // the newest host serves the module
     host.RefuseCommand(c.command, c.after);
     const far3::PluginStartupInfo info = host.StartupInfo();
     module_.SetStartupInfoW(&info);
     host.ClearCallLog();
     EXPECT_EQ(PressBackSpace(), 0);
-    EXPECT_EQ(fresh.lines[2].text, L"    y");
+    EXPECT_EQ(fresh.lines[2].text, u"    y");
     EXPECT_EQ(host.CallLog(), c.calls);
   }
 }
@@ -283,39 +284,39 @@ TEST_F(Far3Test, ACursorTheHostCannotMeanIsLeftToTheEditor) {
   Start();
   for (const CursorCase& c : kCursors) {
     SCOPED_TRACE(c.name);
-    Edit({L"x", L"    y"}, 1, 4);
+    Edit({u"x", u"    y"}, 1, 4);
     host_.OverrideInfo(c.curLine, c.curPos, c.curTabPos);
     EXPECT_EQ(PressBackSpace(), 0);
-    EXPECT_EQ(editor_.lines[1].text, L"    y");
+    EXPECT_EQ(editor_.lines[1].text, u"    y");
     EXPECT_EQ(host_.CallLog(), Calls{"GETINFO"});
   }
 }
 
 TEST_F(Far3Test, ALineTheHostCannotMeanIsLeftToTheEditor) {
   Start();
-  static const wchar_t kText[] = L"    y";
+  static const char16_t kText[] = u"    y";
   struct {
     const char* name;
     std::intptr_t line, length;
-    const wchar_t *text, *end;
+    const char16_t *text, *end;
   } const cases[] = {
-      {"cursor's line with a negative length", -1, -1, kText, L"\n"},
-      {"cursor's line without a text", -1, 5, nullptr, L"\n"},
+      {"cursor's line with a negative length", -1, -1, kText, u"\n"},
+      {"cursor's line without a text", -1, 5, nullptr, u"\n"},
       {"cursor's line without a line end", -1, 5, kText, nullptr},
-      {"cursor's line with a line end of eight units", -1, 5, kText, L"\r\r\r\r\r\r\r\n"},
-      {"line above with a negative length", 0, INTPTR_MIN, kText, L"\n"},
-      {"line above without a text", 0, 1, nullptr, L"\n"},
+      {"cursor's line with a line end of eight units", -1, 5, kText, u"\r\r\r\r\r\r\r\n"},
+      {"line above with a negative length", 0, INTPTR_MIN, kText, u"\n"},
+      {"line above without a text", 0, 1, nullptr, u"\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    standin3::Editor fresh = standin3::Editor::Of({L"x", L"    y"}, 1, 4);
+    standin3::Editor fresh = standin3::Editor::Of({u"x", u"    y"}, 1, 4);
     standin3::Host3 host(fresh, global_.Guid);
     host.OverrideString(c.line == -1 ? 1 : c.line, c.length, c.text, c.end);
     const far3::PluginStartupInfo info = host.StartupInfo();
     module_.SetStartupInfoW(&info);
     host.ClearCallLog();
     EXPECT_EQ(PressBackSpace(), 0);
-    EXPECT_EQ(fresh.lines[1].text, L"    y");
+    EXPECT_EQ(fresh.lines[1].text, u"    y");
     for (const std::string& call : host.CallLog())
       EXPECT_EQ(call.find("GET"), 0u) << "only reads, no change: " << call;
   }
@@ -323,17 +324,17 @@ TEST_F(Far3Test, ALineTheHostCannotMeanIsLeftToTheEditor) {
 
 TEST_F(Far3Test, ALockedEditorGetsItsOwnBackSpace) {
   Start();
-  Edit({L"x", L"    y"}, 1, 4);
+  Edit({u"x", u"    y"}, 1, 4);
   editor_.locked = true;
   EXPECT_EQ(PressBackSpace(), 0);
-  EXPECT_EQ(editor_.lines[1].text, L"    y");
+  EXPECT_EQ(editor_.lines[1].text, u"    y");
   EXPECT_EQ(editor_.cursorPosition, 4);
   EXPECT_EQ(host_.CallLog(), Calls{"GETINFO"});
 }
 
 TEST_F(Far3Test, AShortEventRecordIsNotRead) {
   Start();
-  Edit({L"x", L"    y"}, 1, 4);
+  Edit({u"x", u"    y"}, 1, 4);
   far3::ProcessEditorInputInfo event = KeyEvent(8, true, VK_BACK);
   event.StructSize = far3::kEditorInputUsedSize - 1;
   EXPECT_EQ(Offer(event), 0);
@@ -341,7 +342,7 @@ TEST_F(Far3Test, AShortEventRecordIsNotRead) {
   // An older host's record that ends with the event is whole enough.
   event.StructSize = far3::kEditorInputUsedSize;
   EXPECT_EQ(Offer(event), 1);
-  EXPECT_EQ(editor_.lines[1].text, L"y");
+  EXPECT_EQ(editor_.lines[1].text, u"y");
   EXPECT_EQ(module_.ProcessEditorInputW(nullptr), 0);
 }
 

@@ -18,7 +18,7 @@ const StoredValue kOne{FST_QWORD, 1};
 
 StoredValue Number(std::uint64_t number) { return {FST_QWORD, number}; }
 
-StoredValue Text(const wchar_t* text) {
+StoredValue Text(const char16_t* text) {
   StoredValue value{FST_STRING};
   value.string = text;
   return value;
@@ -31,25 +31,20 @@ StoredValue Data(const std::string& bytes) {
 }
 
 const Calls kReadNumber{"SETTINGS CREATE", "GET CopySpaces QWORD", "SETTINGS FREE"};
-const Calls kReadText{"SETTINGS CREATE", "GET CopySpaces QWORD", "GET CopySpaces STRING",
-                      "SETTINGS FREE"};
-const Calls kReadData{"SETTINGS CREATE", "GET CopySpaces QWORD", "GET CopySpaces STRING",
-                      "GET CopySpaces DATA", "SETTINGS FREE"};
-const Calls kStoreDefault{"SETTINGS CREATE",     "GET CopySpaces QWORD",
-                          "GET CopySpaces STRING", "GET CopySpaces DATA",
-                          "SET CopySpaces QWORD 0", "SETTINGS FREE"};
+const Calls kStoreDefault{"SETTINGS CREATE", "GET CopySpaces QWORD", "SET CopySpaces QWORD 0",
+                          "SETTINGS FREE"};
 constexpr int kNothingFails = -1;
 
 class SettingsTest : public Far3Test {
  protected:
   std::optional<StoredValue> Stored() {
-    auto value = host_.Settings().find(L"CopySpaces");
+    auto value = host_.Settings().find(u"CopySpaces");
     if (value == host_.Settings().end()) return std::nullopt;
     return value->second;
   }
   void Store(std::optional<StoredValue> value) {
     host_.Settings().clear();
-    if (value) host_.Settings()[L"CopySpaces"] = *value;
+    if (value) host_.Settings()[u"CopySpaces"] = *value;
   }
   // Starts with the number 1 stored, so that the flag is on.
   void StartOn() {
@@ -89,10 +84,16 @@ const StoredCase kStored[] = {
     {"2 reads as off and stays", Number(2), kNothingFails, false, Number(2), kReadNumber},
     {"a huge number", Number(0x100000001ull), kNothingFails, false, Number(0x100000001ull),
      kReadNumber},
-    {"a string reads as off and is never replaced", Text(L"1"), kNothingFails, false,
-     Text(L"1"), kReadText},
-    {"binary data reads as off and is never replaced", Data("\1"), kNothingFails, false,
-     Data("\1"), kReadData},
+    // The host reads another type as SQLite converts it, and the value stays.
+    {"the text 1 reads as the number 1", Text(u"1"), kNothingFails, true, Text(u"1"),
+     kReadNumber},
+    {"a text without digits reads as 0", Text(u"abc"), kNothingFails, false, Text(u"abc"),
+     kReadNumber},
+    {"the text 2 reads as 2", Text(u"2"), kNothingFails, false, Text(u"2"), kReadNumber},
+    {"binary data without digits reads as 0", Data("\1"), kNothingFails, false, Data("\1"),
+     kReadNumber},
+    {"binary data of the digit 1 reads as 1", Data("1"), kNothingFails, true, Data("1"),
+     kReadNumber},
     {"the service cannot be opened: nothing read or stored", std::nullopt, SCTL_CREATE, false,
      std::nullopt, {"SETTINGS CREATE"}},
     {"unreadable: 0 is stored in its place", kOne, SCTL_GET, false, kZero, kStoreDefault},
@@ -133,7 +134,7 @@ TEST_F(SettingsTest, AShortStartupRecordLeavesTheModuleIdle) {
   module_.SetStartupInfoW(&info);
   module_.SetStartupInfoW(nullptr);
   EXPECT_EQ(host_.CallLog(), Calls{});
-  Edit({L"x", L"    y"}, 1, 4);
+  Edit({u"x", u"    y"}, 1, 4);
   EXPECT_EQ(PressBackSpace(), 0);
   // The release too is the editor's: an idle module consumes nothing.
   EXPECT_EQ(Offer(standin3::KeyEvent(8, false, VK_BACK)), 0);
@@ -145,7 +146,7 @@ TEST_F(SettingsTest, AShortStartupRecordLeavesTheModuleIdle) {
   info.StructSize = kStartupInfoUsedSize;
   module_.SetStartupInfoW(&info);
   EXPECT_TRUE(Flag());
-  Edit({L"x", L"    y"}, 1, 4);
+  Edit({u"x", u"    y"}, 1, 4);
   EXPECT_EQ(PressBackSpace(), 1);
 }
 
@@ -155,11 +156,11 @@ struct ItemExpectation {
   FARDIALOGITEMTYPES type;
   std::intptr_t x1, y1, x2, y2, selected;
   FARDIALOGITEMFLAGS flags;
-  std::wstring data;
+  std::u16string data;
 };
 
 TEST_F(SettingsTest, TheDialogHasItsFiveItems) {
-  host_.SetMessages({L"Title", L"&Check", L"OK", L"Cancel"});
+  host_.SetMessages({u"Title", u"&Check", u"OK", u"Cancel"});
   StartOn();
   RunDialog(true, -1);
   const standin3::DialogCall& call = host_.DialogCalls().back();
@@ -169,19 +170,19 @@ TEST_F(SettingsTest, TheDialogHasItsFiveItems) {
   EXPECT_EQ(call.y1, -1);
   EXPECT_EQ(call.x2, 50);
   EXPECT_EQ(call.y2, 7);
-  EXPECT_EQ(call.helpTopic, L"Settings");
+  EXPECT_EQ(call.helpTopic, u"Settings");
   EXPECT_EQ(call.reserved, 0);
   EXPECT_EQ(call.flags, FDLG_NONE);
   EXPECT_TRUE(call.defaultProcedure);
   EXPECT_EQ(call.param, nullptr);
 
   const ItemExpectation expected[] = {
-      {DI_DOUBLEBOX, 3, 1, 46, 5, 0, DIF_NONE, L"Title"},
+      {DI_DOUBLEBOX, 3, 1, 46, 5, 0, DIF_NONE, u"Title"},
       // A margin inside the frame, the buttons centred on their row.
-      {DI_CHECKBOX, 5, 2, 44, 2, BSTATE_CHECKED, DIF_FOCUS, L"&Check"},
-      {DI_TEXT, -1, 3, 0, 0, 0, DIF_SEPARATOR, L""},
-      {DI_BUTTON, 0, 4, 0, 4, 0, DIF_CENTERGROUP | DIF_DEFAULTBUTTON, L"OK"},
-      {DI_BUTTON, 0, 4, 0, 4, 0, DIF_CENTERGROUP, L"Cancel"},
+      {DI_CHECKBOX, 5, 2, 44, 2, BSTATE_CHECKED, DIF_FOCUS, u"&Check"},
+      {DI_TEXT, -1, 3, 0, 0, 0, DIF_SEPARATOR, u""},
+      {DI_BUTTON, 0, 4, 0, 4, 0, DIF_CENTERGROUP | DIF_DEFAULTBUTTON, u"OK"},
+      {DI_BUTTON, 0, 4, 0, 4, 0, DIF_CENTERGROUP, u"Cancel"},
   };
   ASSERT_EQ(call.items.size(), 5u);
   for (std::size_t i = 0; i < 5; ++i) {
@@ -208,7 +209,7 @@ TEST_F(SettingsTest, MissingMessagesGiveItemsWithoutText) {
   StartOn();
   RunDialog(true, -1);
   for (const standin3::DialogItemCopy& item : host_.DialogCalls().back().items)
-    EXPECT_EQ(item.data, L"");
+    EXPECT_EQ(item.data, u"");
 }
 
 struct FlowCase {
@@ -270,13 +271,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, FlowTable, testing::ValuesIn(kFlows),
 
 TEST_F(SettingsTest, TheNextBackSpaceFollowsTheAcceptedSetting) {
   StartWithCopySpaces(false);
-  Edit({L"    text", L"        "}, 1, 8);
+  Edit({u"    text", u"        "}, 1, 8);
   EXPECT_EQ(PressBackSpace(), 1);
-  EXPECT_EQ(editor_.lines[1].text, L"");
+  EXPECT_EQ(editor_.lines[1].text, u"");
   EXPECT_EQ(RunDialog(true, 3), 1);
-  Edit({L"    text", L"        "}, 1, 8);
+  Edit({u"    text", u"        "}, 1, 8);
   EXPECT_EQ(PressBackSpace(), 1);
-  EXPECT_EQ(editor_.lines[1].text, L"    ");
+  EXPECT_EQ(editor_.lines[1].text, u"    ");
 }
 
 TEST_F(SettingsTest, ADialogThatCannotBeMadeChangesNothing) {
