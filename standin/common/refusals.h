@@ -11,6 +11,8 @@ class Refusals {
  public:
   // From its (after + 1)-th call on, `command` is refused.
   void Add(int command, int after) { refusals_.push_back({command, after}); }
+  // Every command is served again.
+  void Clear() { refusals_.clear(); }
 
   // Whether this call of `command` is refused; counts the call.
   bool Refused(int command) {

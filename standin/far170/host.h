@@ -69,6 +69,7 @@ class Host {
 
   // From its (after + 1)-th call on, `command` leaves its record unfilled.
   void RefuseCommand(int command, int after = 0);
+  void ClearRefusals() { refusals_.Clear(); }
 
   // A locked editor (Ctrl+L), as the host has it: ECTL_GETINFO says so,
   // ECTL_SETSTRING is refused, the cursor still moves.

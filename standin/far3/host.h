@@ -134,12 +134,14 @@ class Host3 {
   // From its (after + 1)-th call on, editor command `command` fails and
   // leaves its record unfilled.
   void RefuseCommand(far3::EDITOR_CONTROL_COMMANDS command, int after = 0);
+  void ClearRefusals() { refusals_.Clear(); }
   // ECTL_GETINFO reports these fields instead of the editor's (-1 keeps).
   struct InfoOverride {
     std::intptr_t curLine = -1, curPos = -1, curTabPos = -1;
     bool any = false;
   };
   void OverrideInfo(std::intptr_t curLine, std::intptr_t curPos, std::intptr_t curTabPos);
+  void ClearInfoOverride() { infoOverride_ = {}; }
   // ECTL_GETSTRING of line `line` reports this length and text pointer.
   void OverrideString(std::intptr_t line, std::intptr_t length, const far3::Char* text,
                       const far3::Char* end);

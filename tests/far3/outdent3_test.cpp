@@ -1,5 +1,6 @@
 // BackSpace in the editor, through the interface-3 module's
-// ProcessEditorInputW: the shared edge-case table in UTF-16, code units
+// ProcessEditorInputW: the tests every host generation runs
+// (tests/outdent_hosts.h) with this generation's fixture, then code units
 // beyond ASCII, the undo grouping, the line end, and records the host did
 // not fill.
 #include <climits>
@@ -7,7 +8,7 @@
 #include <vector>
 
 #include "tests/far3/far3_fixture.h"
-#include "tests/outdent_cases.h"
+#include "tests/outdent_hosts.h"
 
 namespace {
 
@@ -55,42 +56,114 @@ Calls Handled(Calls search, bool setsLine, const std::u16string& newLine,
   return calls;
 }
 
-// ---- The edge cases shared with the core and the 1.70 module -------------------
+// ---- The tests every host generation runs -------------------------------------
 
-class SharedTable : public Far3Test, public testing::WithParamInterface<OutdentCase> {};
-
-TEST_P(SharedTable, BackSpace) {
-  const OutdentCase& c = GetParam();
-  StartWithCopySpaces(c.copySpaces);
-  const bool misreported = c.cursorLine < 0 || c.cursorPosition < 0;
-  Edit(Widen(c.lines), misreported ? 0 : c.cursorLine, misreported ? 0 : c.cursorPosition,
-       c.tabSize);
-  if (misreported) host_.OverrideInfo(c.cursorLine, c.cursorPosition, 0);
-  const standin3::Editor before = editor_;
-
-  EXPECT_EQ(PressBackSpace(), c.handled ? 1 : 0);
-
-  std::vector<std::u16string> expected = Widen(c.lines);
-  if (c.handled) expected[c.cursorLine] = Widen(c.newLine);
-  EXPECT_EQ(editor_.Texts(), expected) << "before:\n" << Show(Widen(c.lines))
-                                      << "after:\n" << Show(editor_.Texts());
-  EXPECT_EQ(editor_.cursorLine, before.cursorLine);
-  Calls calls{"GETINFO"};
-  if (c.handled) {
-    EXPECT_EQ(editor_.CursorColumn(), c.column);
-    calls = Handled(outdent_cases::SearchLog(c, "GETSTRING ", "REALTOTAB "), c.setsLine,
-                    Widen(c.newLine), before.lines[c.cursorLine].end, c.column);
-  } else {
-    EXPECT_EQ(editor_.cursorPosition, before.cursorPosition);
-    if (c.cursorLine >= 0 && c.cursorPosition > 0) calls.push_back("GETSTRING -1");
-  }
-  EXPECT_EQ(host_.CallLog(), calls);
+std::string Narrow(const std::u16string& units) {
+  std::string bytes;
+  for (char16_t unit : units) bytes += static_cast<char>(unit);
+  return bytes;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SharedTable, testing::ValuesIn(outdent_cases::kOutdentCases),
-                         [](const testing::TestParamInfo<OutdentCase>& info) {
-                           return outdent_cases::TestNameOf(info.param);
-                         });
+using outdent_hosts::Command;
+using outdent_hosts::EventCase;
+using standin3::KeyEvent;
+
+// The interface-3 module through the interface-3 stand-in host, each byte
+// of the shared texts one UTF-16 unit.
+class Far3Outdent : public Far3Test {
+ public:
+  using Event = far3::ProcessEditorInputInfo;
+
+  // The host's BackSpace is the 16-bit character 8, typed or played back.
+  static std::vector<EventCase<Event>> Events() {
+    constexpr WORD kMacro = FARMACRO_KEY_EVENT;
+    return {
+        {"press", KeyEvent(8, true, VK_BACK), 1, true},
+        {"press with Ctrl and Shift", KeyEvent(8, true, VK_BACK, 0x0008 | 0x0010), 1, true},
+        {"press repeated three times", KeyEvent(8, true, VK_BACK, 0, 3), 1, true},
+        {"press with another key code", KeyEvent(8, true, 'H'), 1, true},
+        {"press played back by a macro", KeyEvent(8, true, VK_BACK, 0, 1, kMacro), 1, true},
+        {"release played back by a macro", KeyEvent(8, false, VK_BACK, 0, 1, kMacro), 1,
+         false},
+        {"release", KeyEvent(8, false, VK_BACK), 1, false},
+        {"U+0108, whose low byte is 8", KeyEvent(0x0108, true, 'C'), 0, false},
+        {"U+FF08, whose low byte is 8", KeyEvent(0xff08, true, 0), 0, false},
+        {"U+0800, whose high byte is 8", KeyEvent(0x0800, true, 0), 0, false},
+        {"another character", KeyEvent(u'a', true, 'A'), 0, false},
+        {"BackSpace key without its character", KeyEvent(0, true, VK_BACK), 0, false},
+        {"mouse event", KeyEvent(8, true, VK_BACK, 0, 1, MOUSE_EVENT), 0, false},
+        {"focus event", KeyEvent(8, true, VK_BACK, 0, 1, FOCUS_EVENT), 0, false},
+        {"a macro's other event", KeyEvent(8, true, VK_BACK, 0, 1, MOUSE_EVENT | 0x8000), 0,
+         false},
+    };
+  }
+
+  void Start(bool copySpaces) {
+    host_.ClearInfoOverride();
+    StartWithCopySpaces(copySpaces);
+  }
+
+  void StartReportingCursor(bool copySpaces, int line, int position) {
+    StartWithCopySpaces(copySpaces);
+    host_.OverrideInfo(line, position, 0);
+  }
+
+  void Edit(const std::vector<std::string>& lines, int line, int position, int tabSize = 8) {
+    Far3Test::Edit(Widen(lines), line, position, tabSize);
+  }
+
+  // Lines split after each "\n", each keeping its end ("\r\n" or "\n");
+  // the last line has none.
+  void EditText(const std::string& text, int line, int position) {
+    editor_.lines.clear();
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+      const bool crLf = end > start && text[end - 1] == '\r';
+      editor_.lines.push_back({Widen(text.substr(start, end - start - crLf)), crLf ? u"\r\n" : u"\n"});
+    }
+    editor_.lines.push_back({Widen(text.substr(start)), u""});
+    editor_.defaultEnd = editor_.lines.size() > 1 ? editor_.lines[0].end : u"\r\n";
+    editor_.cursorLine = line;
+    editor_.cursorPosition = position;
+    host_.ClearCallLog();
+  }
+
+  std::vector<std::string> Lines() {
+    std::vector<std::string> lines;
+    for (const standin3::Line& line : editor_.lines) lines.push_back(Narrow(line.text));
+    return lines;
+  }
+  std::string Text() {
+    std::string text;
+    for (const standin3::Line& line : editor_.lines) text += Narrow(line.text + line.end);
+    return text;
+  }
+  int CursorLine() { return static_cast<int>(editor_.cursorLine); }
+  int CursorPosition() { return static_cast<int>(editor_.cursorPosition); }
+  int CursorColumn() { return editor_.CursorColumn(); }
+
+  const Calls& CallLog() { return host_.CallLog(); }
+  const Calls& Problems() { return host_.Problems(); }
+
+  void Refuse(Command command, int after) {
+    static constexpr EDITOR_CONTROL_COMMANDS kCommands[] = {ECTL_GETINFO, ECTL_GETSTRING,
+                                                            ECTL_REALTOTAB};
+    host_.ClearRefusals();
+    host_.RefuseCommand(kCommands[static_cast<int>(command)], after);
+  }
+
+  void ScrambleOldTexts() { host_.ScrambleOldTexts(true); }
+  void Lock() { editor_.locked = true; }
+
+  // The search's calls (see outdent_cases.h) inside the calls of a handled
+  // BackSpace: the line keeps its own end ("\n", none for the last line).
+  static Calls CallsOf(const OutdentCase& c) {
+    if (!c.handled) return outdent_hosts::CallsBeforeTheSearch(c);
+    const bool last = c.cursorLine + 1 == static_cast<int>(c.lines.size());
+    return Handled(outdent_cases::SearchLog(c, "GETSTRING ", "REALTOTAB "), c.setsLine,
+                   Widen(c.newLine), last ? u"" : u"\n", c.column);
+  }
+};
 
 // ---- Code units beyond ASCII ------------------------------------------------------
 
@@ -153,61 +226,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnicodeTable, testing::ValuesIn(kUnicodeCases),
                            return TestName(info.param.name);
                          });
 
-// ---- Which events are BackSpace ---------------------------------------------------
-
-struct EventCase {
-  const char* name;
-  far3::ProcessEditorInputInfo event;
-  std::intptr_t result;
-  bool handled;  // the line was outdented
-};
-
-using standin3::KeyEvent;
-constexpr WORD kMacro = far3::FARMACRO_KEY_EVENT;
-
-const EventCase kEvents[] = {
-    {"press", KeyEvent(8, true, VK_BACK), 1, true},
-    {"press with Ctrl and Shift", KeyEvent(8, true, VK_BACK, 0x0008 | 0x0010), 1, true},
-    {"press repeated three times", KeyEvent(8, true, VK_BACK, 0, 3), 1, true},
-    {"press with another key code", KeyEvent(8, true, 'H'), 1, true},
-    {"press played back by a macro", KeyEvent(8, true, VK_BACK, 0, 1, kMacro), 1, true},
-    {"release played back by a macro", KeyEvent(8, false, VK_BACK, 0, 1, kMacro), 1, false},
-    {"release", KeyEvent(8, false, VK_BACK), 1, false},
-    {"U+0108, whose low byte is 8", KeyEvent(0x0108, true, 'C'), 0, false},
-    {"U+FF08, whose low byte is 8", KeyEvent(0xff08, true, 0), 0, false},
-    {"U+0800, whose high byte is 8", KeyEvent(0x0800, true, 0), 0, false},
-    {"another character", KeyEvent(u'a', true, 'A'), 0, false},
-    {"BackSpace key without its character", KeyEvent(0, true, VK_BACK), 0, false},
-    {"mouse event", KeyEvent(8, true, VK_BACK, 0, 1, MOUSE_EVENT), 0, false},
-    {"focus event", KeyEvent(8, true, VK_BACK, 0, 1, FOCUS_EVENT), 0, false},
-    {"a macro's other event", KeyEvent(8, true, VK_BACK, 0, 1, MOUSE_EVENT | 0x8000), 0, false},
-};
-
-TEST_F(Far3Test, OnlyTheCharacterEightIsBackSpace) {
-  Start();
-  for (const EventCase& c : kEvents) {
-    SCOPED_TRACE(c.name);
-    Edit({u"x", u"    y"}, 1, 4);
-    EXPECT_EQ(Offer(c.event), c.result);
-    EXPECT_EQ(editor_.lines[1].text, c.handled ? u"y" : u"    y");
-    if (!c.handled) {
-      EXPECT_EQ(host_.CallLog(), Calls{});
-    }
-  }
-}
-
-TEST_F(Far3Test, EachPressIsOneOutdentStep) {
-  Start();
-  Edit({u"a", u"    b", u"        c", u"            d"}, 3, 12);
-  EXPECT_EQ(PressBackSpace(), 1);
-  EXPECT_EQ(editor_.lines[3].text, u"        d");
-  EXPECT_EQ(PressBackSpace(), 1);
-  EXPECT_EQ(editor_.lines[3].text, u"    d");
-  EXPECT_EQ(PressBackSpace(), 1);
-  EXPECT_EQ(editor_.lines[3].text, u"d");
-  EXPECT_EQ(PressBackSpace(), 0);  // at position 0 the editor's own BackSpace
-}
-
 // ---- The line keeps its own line end ------------------------------------------------
 
 TEST_F(Far3Test, TheLineEndIsPassedBack) {
@@ -235,36 +253,6 @@ TEST_F(Far3Test, TheLineAndItsEndAreCopiedBeforeOtherLinesAreRead) {
 }
 
 // ---- Records the host did not fill, or filled with what it cannot mean ----------------
-
-struct RefusalCase {
-  const char* name;
-  far3::EDITOR_CONTROL_COMMANDS command;
-  int after;  // calls of that command answered before the refusal
-  Calls calls;
-};
-
-const RefusalCase kRefusals[] = {
-    {"cursor unknown", far3::ECTL_GETINFO, 0, {"GETINFO"}},
-    {"cursor's line unread", far3::ECTL_GETSTRING, 0, {"GETINFO", "GETSTRING -1"}},
-    {"line above unread", far3::ECTL_GETSTRING, 1, {"GETINFO", "GETSTRING -1", "GETSTRING 1"}},
-    {"column unknown", far3::ECTL_REALTOTAB, 0,
-     {"GETINFO", "GETSTRING -1", "GETSTRING 1", "GETSTRING 0", "REALTOTAB 0 0"}},
-};
-
-TEST_F(Far3Test, ARecordTheHostDidNotFillIsNeverActedOn) {
-  for (const RefusalCase& c : kRefusals) {
-    SCOPED_TRACE(c.name);
-    standin3::Editor fresh = standin3::Editor::Of({u"x", u"   ", u"    y"}, 2, 4);
-    standin3::Host3 host(fresh, global_.Guid);  // the newest host serves the module
-    host.RefuseCommand(c.command, c.after);
-    const far3::PluginStartupInfo info = host.StartupInfo();
-    module_.SetStartupInfoW(&info);
-    host.ClearCallLog();
-    EXPECT_EQ(PressBackSpace(), 0);
-    EXPECT_EQ(fresh.lines[2].text, u"    y");
-    EXPECT_EQ(host.CallLog(), c.calls);
-  }
-}
 
 struct CursorCase {
   const char* name;
@@ -322,16 +310,6 @@ TEST_F(Far3Test, ALineTheHostCannotMeanIsLeftToTheEditor) {
   }
 }
 
-TEST_F(Far3Test, ALockedEditorGetsItsOwnBackSpace) {
-  Start();
-  Edit({u"x", u"    y"}, 1, 4);
-  editor_.locked = true;
-  EXPECT_EQ(PressBackSpace(), 0);
-  EXPECT_EQ(editor_.lines[1].text, u"    y");
-  EXPECT_EQ(editor_.cursorPosition, 4);
-  EXPECT_EQ(host_.CallLog(), Calls{"GETINFO"});
-}
-
 TEST_F(Far3Test, AShortEventRecordIsNotRead) {
   Start();
   Edit({u"x", u"    y"}, 1, 4);
@@ -347,3 +325,7 @@ TEST_F(Far3Test, AShortEventRecordIsNotRead) {
 }
 
 }  // namespace
+
+namespace outdent_hosts {
+INSTANTIATE_TYPED_TEST_SUITE_P(Far3, OutdentThroughTheHost, Far3Outdent);
+}  // namespace outdent_hosts

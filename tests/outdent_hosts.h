@@ -1,0 +1,212 @@
+// BackSpace through a built module, the same tests for every host
+// generation: a typed test suite whose type is one generation's fixture.
+// Each test body is written once; a generation is one fixture, instantiated
+// in that generation's test program (tests/outdent_test.cpp for 1.70,
+// tests/far3/outdent3_test.cpp for interface 3):
+//
+//   INSTANTIATE_TYPED_TEST_SUITE_P(Far3, OutdentThroughTheHost, Far3Outdent);
+//
+// A fixture is a testing::Test that loads the generation's module and
+// serves it from its stand-in host. Texts are the shared table's 8-bit
+// ones; a host of wider units holds each byte as one unit. It has:
+//   using Event = ...;  the record the host offers the module
+//   static std::vector<outdent_hosts::EventCase<Event>> Events();
+//   void Start(bool copySpaces);  CopySpaces stored as the host keeps it,
+//                                 then the module started
+//   void StartReportingCursor(bool copySpaces, int line, int position);
+//                                 the same, the host then reporting this
+//                                 cursor whatever the editor's is
+//   void Edit(std::vector<std::string> lines, int line, int position,
+//             int tabSize = 8);   each line ending in "\n" but the last;
+//                                 clears the call log
+//   void EditText(const std::string& text, int line, int position);
+//                                 the whole text, line ends included
+//   std::vector<std::string> Lines();  std::string Text();
+//   int CursorLine(); int CursorPosition(); int CursorColumn();
+//   int Offer(const Event&); int PressBackSpace();
+//   const std::vector<std::string>& CallLog(); const ... & Problems();
+//   void Refuse(outdent_hosts::Command, int after);  from its (after + 1)-th
+//                                 call on; clears every earlier refusal
+//   void ScrambleOldTexts();
+//   void Lock();  the editor locked (Ctrl+L): it refuses a line set but
+//                 still takes a cursor move
+//   std::vector<std::string> CallsOf(const outdent_cases::OutdentCase&);
+//                                 the host calls the row makes, in order
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/outdent_cases.h"
+
+namespace outdent_hosts {
+
+using Calls = std::vector<std::string>;
+
+// The editor commands a refusal names, whatever their number in a host.
+enum class Command { GetInfo, GetString, RealToTab };
+
+// One event offered to the module, and what comes of it.
+template <class Event>
+struct EventCase {
+  const char* name;
+  Event event;
+  int result;
+  bool handled;  // the line was outdented
+};
+
+inline std::string Show(const std::vector<std::string>& lines) {
+  std::string shown;
+  for (const std::string& line : lines) shown += "  " + outdent_cases::Quoted(line) + "\n";
+  return shown;
+}
+
+// The calls every generation makes up to the search's: the cursor, then
+// the cursor's line when the cursor can stand on an indentation.
+inline Calls CallsBeforeTheSearch(const outdent_cases::OutdentCase& c) {
+  Calls calls{"GETINFO"};
+  if (c.cursorLine >= 0 && c.cursorPosition > 0) calls.push_back("GETSTRING -1");
+  return calls;
+}
+
+template <class Host>
+class OutdentThroughTheHost : public Host {};
+
+TYPED_TEST_SUITE_P(OutdentThroughTheHost);
+
+// Every row of the edge-case table that the core's test also runs.
+TYPED_TEST_P(OutdentThroughTheHost, EveryRowOfTheSharedTable) {
+  for (const outdent_cases::OutdentCase& c : outdent_cases::kOutdentCases) {
+    SCOPED_TRACE(testing::PrintToString(c));
+    const bool misreported = c.cursorLine < 0 || c.cursorPosition < 0;
+    if (misreported) this->StartReportingCursor(c.copySpaces, c.cursorLine, c.cursorPosition);
+    else this->Start(c.copySpaces);
+    const int line = std::max(c.cursorLine, 0);
+    const int position = std::max(c.cursorPosition, 0);
+    this->Edit(c.lines, line, position, c.tabSize);
+
+    EXPECT_EQ(this->PressBackSpace(), c.handled ? 1 : 0);
+
+    std::vector<std::string> expected = c.lines;
+    if (c.handled) expected[c.cursorLine] = c.newLine;
+    EXPECT_EQ(this->Lines(), expected) << "before:\n" << Show(c.lines)
+                                       << "after:\n" << Show(this->Lines());
+    EXPECT_EQ(this->CursorLine(), line);
+    if (c.handled) {
+      EXPECT_EQ(this->CursorColumn(), c.column);
+    } else {
+      EXPECT_EQ(this->CursorPosition(), position);
+    }
+    EXPECT_EQ(this->CallLog(), this->CallsOf(c));
+    EXPECT_EQ(this->Problems(), Calls{});
+  }
+}
+
+TYPED_TEST_P(OutdentThroughTheHost, OnlyTheCharacterEightIsBackSpace) {
+  this->Start(false);
+  for (const auto& c : TypeParam::Events()) {
+    SCOPED_TRACE(c.name);
+    this->Edit({"x", "    y"}, 1, 4);
+    EXPECT_EQ(this->Offer(c.event), c.result);
+    EXPECT_EQ(this->Lines().at(1), c.handled ? "y" : "    y");
+    // Anything but a handled press leaves the editor unasked.
+    if (!c.handled) {
+      EXPECT_EQ(this->CallLog(), Calls{});
+    }
+  }
+}
+
+TYPED_TEST_P(OutdentThroughTheHost, EachPressIsOneOutdentStep) {
+  this->Start(false);
+  this->Edit({"a", "    b", "        c", "            d"}, 3, 12);
+  EXPECT_EQ(this->PressBackSpace(), 1);
+  EXPECT_EQ(this->Lines().at(3), "        d");
+  EXPECT_EQ(this->PressBackSpace(), 1);
+  EXPECT_EQ(this->Lines().at(3), "    d");
+  EXPECT_EQ(this->PressBackSpace(), 1);
+  EXPECT_EQ(this->Lines().at(3), "d");
+  EXPECT_EQ(this->PressBackSpace(), 0);  // at position 0 the editor's own BackSpace
+}
+
+// A host that reuses what it hands out: the cursor's line is read first and
+// the search reads others before the line is set.
+TYPED_TEST_P(OutdentThroughTheHost, TheLineIsCopiedBeforeOtherLinesAreRead) {
+  this->Start(false);
+  this->ScrambleOldTexts();
+  this->Edit({"  top", "", "\t\tdeep text"}, 2, 2);
+  EXPECT_EQ(this->PressBackSpace(), 1);
+  EXPECT_EQ(this->Lines().at(2), "  deep text");
+  EXPECT_EQ(this->CursorColumn(), 2);
+}
+
+struct RefusalCase {
+  const char* name;
+  Command command;
+  int after;  // calls of that command answered before the refusal
+  Calls calls;
+};
+
+inline const RefusalCase kRefusals[] = {
+    {"cursor unknown", Command::GetInfo, 0, {"GETINFO"}},
+    {"cursor's line unread", Command::GetString, 0, {"GETINFO", "GETSTRING -1"}},
+    {"line above unread", Command::GetString, 1, {"GETINFO", "GETSTRING -1", "GETSTRING 1"}},
+    {"column unknown", Command::RealToTab, 0,
+     {"GETINFO", "GETSTRING -1", "GETSTRING 1", "GETSTRING 0", "REALTOTAB 0 0"}},
+};
+
+TYPED_TEST_P(OutdentThroughTheHost, ARecordTheHostDidNotFillIsNeverActedOn) {
+  this->Start(false);
+  for (const RefusalCase& c : kRefusals) {
+    SCOPED_TRACE(c.name);
+    this->Edit({"x", "   ", "    y"}, 2, 4);
+    this->Refuse(c.command, c.after);
+    EXPECT_EQ(this->PressBackSpace(), 0);
+    EXPECT_EQ(this->Lines().at(2), "    y");
+    EXPECT_EQ(this->CallLog(), c.calls);
+  }
+}
+
+// The host gives a line set without an end of its own the editor's default
+// one where it had none: the module passes each line's own end back, so an
+// outdent never changes the file's line ends.
+TYPED_TEST_P(OutdentThroughTheHost, AnOutdentKeepsTheLineEnds) {
+  struct Row {
+    const char* name;
+    std::string before, after;
+    int line;
+  } const rows[] = {
+      {"a last line without a line end", "x\n    y", "x\ny", 1},
+      {"a last line with one", "x\n    y\n", "x\ny\n", 1},
+      {"a CRLF line", "x\r\n    y\r\nz", "x\r\ny\r\nz", 1},
+  };
+  this->Start(false);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    this->EditText(row.before, row.line, 4);
+    EXPECT_EQ(this->PressBackSpace(), 1);
+    EXPECT_EQ(outdent_cases::Quoted(this->Text()), outdent_cases::Quoted(row.after));
+  }
+}
+
+// A locked editor refuses the line but takes the cursor move: the key is
+// left to the editor, and neither the line nor the cursor changes.
+TYPED_TEST_P(OutdentThroughTheHost, ALockedEditorIsLeftAlone) {
+  this->Start(false);
+  this->Edit({"x", "    y"}, 1, 4);
+  this->Lock();
+  EXPECT_EQ(this->PressBackSpace(), 0);
+  EXPECT_EQ(this->CallLog(), Calls{"GETINFO"});
+  EXPECT_EQ(this->Lines().at(1), "    y");
+  EXPECT_EQ(this->CursorPosition(), 4);
+}
+
+REGISTER_TYPED_TEST_SUITE_P(OutdentThroughTheHost, EveryRowOfTheSharedTable,
+                            OnlyTheCharacterEightIsBackSpace, EachPressIsOneOutdentStep,
+                            TheLineIsCopiedBeforeOtherLinesAreRead,
+                            ARecordTheHostDidNotFillIsNeverActedOn, AnOutdentKeepsTheLineEnds,
+                            ALockedEditorIsLeftAlone);
+
+}  // namespace outdent_hosts
