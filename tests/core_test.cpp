@@ -1,9 +1,12 @@
 // The outdent decision itself, outdent::PlanBackSpace, run on every row of
-// the edge-case table with no host in between: over 8-bit lines, and over the
-// same lines widened to UTF-16 code units.
+// the edge-case table with no host in between, for each code unit a host
+// uses: 8-bit bytes, UTF-16 units and wchar_t (4 bytes on Linux), each byte
+// of a row one unit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -14,7 +17,7 @@
 
 namespace {
 
-using outdent_cases::EditorLines;
+using outdent_cases::EditorLinesOf;
 using outdent_cases::OutdentCase;
 using Log = std::vector<std::string>;
 
@@ -35,108 +38,59 @@ standin::Editor EditorOf(const OutdentCase& c) {
   return editor;
 }
 
-class CoreTable : public testing::TestWithParam<OutdentCase> {};
+template <class Unit>
+class CoreTable : public testing::Test {};
 
-TEST_P(CoreTable, PlansTheRow) {
-  const OutdentCase& c = GetParam();
-  const standin::Editor editor = EditorOf(c);
-  EditorLines lines(editor);
+using CodeUnits = testing::Types<char, char16_t, wchar_t>;
 
-  const outdent::Plan<char> plan = outdent::PlanBackSpace<char>(
-      lines, outdent_cases::CursorOf(editor, c.cursorLine, c.cursorPosition),
-      c.copySpaces);
-
-  EXPECT_EQ(lines.Log(), AsksOf(c));
-  ASSERT_EQ(plan.outdent, c.handled);
-  if (!c.handled) return;
-  EXPECT_EQ(plan.setLine, c.setsLine);
-  if (plan.setLine) {
-    EXPECT_EQ(standin::Escape(outdent_cases::NewLineOf(plan)), standin::Escape(c.newLine));
+struct UnitName {
+  template <class Unit>
+  static std::string GetName(int) {
+    if (std::is_same_v<Unit, char>) return "char";
+    if (std::is_same_v<Unit, char16_t>) return "char16_t";
+    return "wchar_t";
   }
-  EXPECT_EQ(plan.targetColumn, c.column);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, CoreTable, testing::ValuesIn(outdent_cases::kOutdentCases),
-                         [](const testing::TestParamInfo<OutdentCase>& info) {
-                           return outdent_cases::TestNameOf(info.param);
-                         });
-
-// ---- The same rows in UTF-16 code units ------------------------------------
-
-using Wide = std::u16string;
-
-Wide Widen(const std::string& bytes) {
-  Wide units;
-  for (unsigned char byte : bytes) units += static_cast<char16_t>(byte);
-  return units;
-}
-
-// The editor's lines widened unit for unit; the columns are the editor's,
-// which a widened line shares with its 8-bit form.
-class WideLines {
- public:
-  using View = outdent::TextView<char16_t>;
-
-  explicit WideLines(const standin::Editor& editor) : editor_(editor) {
-    for (const std::string& line : editor.Lines()) lines_.push_back(Widen(line));
-  }
-  // Replaces line n's units, keeping its columns: for units above 255.
-  void SetUnits(int n, Wide units) { lines_[n] = std::move(units); }
-
-  View CursorText() { return Text(editor_.CursorAt().line); }
-  View Text(std::intptr_t n) {
-    return {lines_[n].data(), static_cast<std::intptr_t>(lines_[n].size())};
-  }
-  std::intptr_t Column(std::intptr_t n, std::intptr_t index) {
-    return editor_.ColumnOf(static_cast<int>(n), static_cast<int>(index));
-  }
-  View Keep(View piece) {
-    kept_.assign(piece.data, piece.length);
-    return {kept_.data(), static_cast<std::intptr_t>(kept_.size())};
-  }
-
- private:
-  const standin::Editor& editor_;
-  std::vector<Wide> lines_;
-  Wide kept_;
 };
 
-Wide NewLineOf(const outdent::Plan<char16_t>& plan) {
-  return Wide(plan.indentation.data, plan.indentation.length) +
-         Wide(plan.rest.data, plan.rest.length);
-}
+TYPED_TEST_SUITE(CoreTable, CodeUnits, UnitName);
 
-TEST(CoreInUtf16, PlansEveryRowAsIn8Bit) {
+TYPED_TEST(CoreTable, PlansEveryRow) {
   for (const OutdentCase& c : outdent_cases::kOutdentCases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(testing::PrintToString(c));
     const standin::Editor editor = EditorOf(c);
-    WideLines lines(editor);
-    const outdent::Plan<char16_t> plan = outdent::PlanBackSpace<char16_t>(
+    EditorLinesOf<TypeParam> lines(editor);
+
+    const outdent::Plan<TypeParam> plan = outdent::PlanBackSpace<TypeParam>(
         lines, outdent_cases::CursorOf(editor, c.cursorLine, c.cursorPosition),
         c.copySpaces);
-    ASSERT_EQ(plan.outdent, c.handled);
-    if (!c.handled) continue;
+
+    EXPECT_EQ(lines.Log(), AsksOf(c));
+    EXPECT_EQ(plan.outdent, c.handled);
+    if (!plan.outdent || !c.handled) continue;
     EXPECT_EQ(plan.setLine, c.setsLine);
     if (plan.setLine) {
-      EXPECT_TRUE(NewLineOf(plan) == Widen(c.newLine));
+      EXPECT_EQ(standin::Escape(outdent_cases::NewLineOf(plan)), standin::Escape(c.newLine));
     }
     EXPECT_EQ(plan.targetColumn, c.column);
   }
 }
 
+// ---- Units beyond a byte ----------------------------------------------------
+
 TEST(CoreInUtf16, OnlyTabAndSpaceAreBlanks) {
+  using Wide = std::u16string;
   // An ideographic space, a no-break space and a lone surrogate, each one
   // column wide here, are text: they end a line's indentation.
   for (char16_t unit : {u'\u3000', u'\u00a0', u'\xd800', u'\u2009'}) {
     SCOPED_TRACE(static_cast<int>(unit));
     standin::Editor editor({"  ab", "    x"});
     editor.SetCursor(1, 4);
-    WideLines lines(editor);
+    EditorLinesOf<char16_t> lines(editor);
     lines.SetUnits(0, Wide(u"  ") + unit + u"b");
     const outdent::Plan<char16_t> plan =
         outdent::PlanBackSpace<char16_t>(lines, {1, 4, 4}, false);
     ASSERT_TRUE(plan.outdent);
-    EXPECT_TRUE(NewLineOf(plan) == u"  x");
+    EXPECT_EQ(outdent_cases::NewLineOf(plan), "  x");
     EXPECT_EQ(plan.targetColumn, 2);
 
     // On the cursor's line such a unit is the lead: the cursor before it is
@@ -149,12 +103,17 @@ TEST(CoreInUtf16, OnlyTabAndSpaceAreBlanks) {
 // ---- Lines a host may withhold or reuse -------------------------------------
 
 // Lines served from one buffer that every read overwrites, as a host with one
-// line buffer does; a line or a column may be withheld.
+// line buffer does; a line or a column may be withheld. The buffer holds the
+// editor's longest line and never moves.
 class OneBufferLines {
  public:
   using View = outdent::TextView<char>;
 
-  explicit OneBufferLines(const standin::Editor& editor) : editor_(editor) {}
+  explicit OneBufferLines(const standin::Editor& editor) : editor_(editor) {
+    std::size_t longest = 0;
+    for (int n = 0; n < editor.LineCount(); ++n) longest = std::max(longest, editor.Line(n).size());
+    buffer_.assign(longest, '#');
+  }
 
   int withheldLine = -2;    // Text of this line gives null (-1: the cursor's)
   int withheldColumn = -2;  // Column of this line gives -1
@@ -176,23 +135,39 @@ class OneBufferLines {
   View Serve(int n) {
     if (n == withheldLine) return {nullptr, 0};
     const std::string_view line = editor_.Line(n == -1 ? editor_.CursorAt().line : n);
-    std::memset(buffer_, '#', sizeof buffer_);  // the previous line is gone
-    std::memcpy(buffer_, line.data(), line.size());
-    return {buffer_, static_cast<std::intptr_t>(line.size())};
+    buffer_.replace(0, buffer_.size(), buffer_.size(), '#');  // the previous line is gone
+    buffer_.replace(0, line.size(), line);
+    return {buffer_.data(), static_cast<std::intptr_t>(line.size())};
   }
 
   const standin::Editor& editor_;
-  char buffer_[64];  // holds the few short lines of these tests
+  std::string buffer_;  // its size stays that of the longest line
   std::string kept_;
 };
 
 TEST(CoreWithAHostsLines, TheCursorsLineIsKeptBeforeOtherLinesAreRead) {
-  standin::Editor editor({"  top", "", "\t\tdeep text"});
-  editor.SetCursor(2, 2);
-  OneBufferLines lines(editor);
-  const outdent::Plan<char> plan = outdent::PlanBackSpace<char>(lines, {2, 2, 16}, false);
-  ASSERT_TRUE(plan.outdent);
-  EXPECT_EQ(outdent_cases::NewLineOf(plan), "  deep text");
+  // Short lines, and lines longer than any fixed buffer a test might pick.
+  const std::string longText(300, 'w');
+  const std::string longIndent(100, ' ');
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    std::string newLine;
+  } const cases[] = {
+      {"short lines", {"  top", "", "\t\tdeep text"}, "  deep text"},
+      {"long lines", {longIndent + longText, "", std::string(200, '\t') + longText},
+       longIndent + longText},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    standin::Editor editor(c.lines);
+    editor.SetCursor(2, static_cast<int>(c.lines[2].find_first_not_of('\t')));
+    OneBufferLines lines(editor);
+    const outdent::Plan<char> plan =
+        outdent::PlanBackSpace<char>(lines, outdent_cases::CursorOf(editor, 2, editor.CursorAt().position), false);
+    ASSERT_TRUE(plan.outdent);
+    EXPECT_EQ(outdent_cases::NewLineOf(plan), c.newLine);
+  }
 }
 
 TEST(CoreWithAHostsLines, AnythingWithheldLeavesTheKeyToTheEditor) {

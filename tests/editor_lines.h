@@ -1,5 +1,7 @@
 // A stand-in editor's lines as outdent::PlanBackSpace reads them, without any
-// host in between, with a log of what the decision asked.
+// host in between, with a log of what the decision asked. Generic over the
+// code unit: each byte of a line is one unit, so the same rows serve the
+// 8-bit core and the wider ones.
 #pragma once
 
 #include <cstdint>
@@ -11,11 +13,22 @@
 
 namespace outdent_cases {
 
-class EditorLines {
+template <class Unit>
+class EditorLinesOf {
  public:
-  using View = outdent::TextView<char>;
+  using View = outdent::TextView<Unit>;
+  using Units = std::basic_string<Unit>;
 
-  explicit EditorLines(const standin::Editor& editor) : editor_(editor) {}
+  explicit EditorLinesOf(const standin::Editor& editor) : editor_(editor) {
+    for (int n = 0; n < editor.LineCount(); ++n) {
+      Units units;
+      for (unsigned char byte : editor.Line(n)) units += static_cast<Unit>(byte);
+      lines_.push_back(std::move(units));
+    }
+  }
+
+  // Replaces line n's units, keeping its columns: for units beyond a byte.
+  void SetUnits(int n, Units units) { lines_[n] = std::move(units); }
 
   // "cursor line", "text N" and "column N INDEX", in the order asked.
   const std::vector<std::string>& Log() const { return log_; }
@@ -41,14 +54,17 @@ class EditorLines {
 
  private:
   View ViewOf(int lineNumber) const {
-    const std::string_view line = editor_.Line(lineNumber);
+    const Units& line = lines_[lineNumber];
     return {line.data(), static_cast<std::intptr_t>(line.size())};
   }
 
   const standin::Editor& editor_;
+  std::vector<Units> lines_;
   std::vector<std::string> log_;
-  std::string kept_;
+  Units kept_;
 };
+
+using EditorLines = EditorLinesOf<char>;
 
 // The cursor a host would report for the row: the row's line and position,
 // and the column the editor shows there (0 for a cursor outside the text).
@@ -57,10 +73,13 @@ inline outdent::Cursor CursorOf(const standin::Editor& editor, int line, int pos
   return {line, position, inText ? editor.ColumnOf(line, position) : 0};
 }
 
-// The new line a plan makes.
-inline std::string NewLineOf(const outdent::Plan<char>& plan) {
-  return std::string(plan.indentation.data, plan.indentation.length) +
-         std::string(plan.rest.data, plan.rest.length);
+// The new line a plan makes, each unit one byte again.
+template <class Unit>
+std::string NewLineOf(const outdent::Plan<Unit>& plan) {
+  std::string bytes;
+  for (const outdent::TextView<Unit>& piece : {plan.indentation, plan.rest})
+    for (std::intptr_t i = 0; i < piece.length; ++i) bytes += static_cast<char>(piece.data[i]);
+  return bytes;
 }
 
 }  // namespace outdent_cases
