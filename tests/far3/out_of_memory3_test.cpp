@@ -1,30 +1,51 @@
 // When memory runs out, the interface-3 module leaves the editor as it was
 // and hands the key back to it. The module's own calls of malloc are sent to
-// a stand-in that fails, through the module's import address table.
+// a stand-in that fails after a given number: under Windows through the
+// DLL's import address table; natively this program takes over malloc,
+// which the module then calls, and rations the calls made from the module.
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
 #include "standin/far170/import_table.h"
+#else
+#include <dlfcn.h>
+#endif
 #include "tests/far3/far3_fixture.h"
 
 namespace {
 
 using Calls = std::vector<std::string>;
 
-// Sends the module's calls of `function` to `replacement` while it lives.
-// Applied() is false when the module imports no such function.
-class ImportPatch {
+int allocationsLeft = 0;  // the module's malloc calls that still succeed
+
+}  // namespace
+
+#ifdef _WIN32
+namespace {
+
+void* __cdecl RationedMalloc(std::size_t size) {
+  if (allocationsLeft == 0) return nullptr;
+  --allocationsLeft;
+  return std::malloc(size);
+}
+
+// Rations the module's calls of malloc while it lives. Applied() is false
+// when the module imports no malloc.
+class Rationing {
  public:
-  ImportPatch(HMODULE module, const char* function, void* replacement)
-      : entry_(standin::ImportEntry(module, function)) {
+  explicit Rationing(const standin3::LoadedModule3& module)
+      : entry_(standin::ImportEntry(static_cast<HMODULE>(module.Handle()), "malloc")) {
     if (entry_ != nullptr)
-      original_ = standin::SetImportEntry(entry_, reinterpret_cast<ULONG_PTR>(replacement));
+      original_ = standin::SetImportEntry(entry_, reinterpret_cast<ULONG_PTR>(&RationedMalloc));
   }
-  ~ImportPatch() {
+  ~Rationing() {
     if (entry_ != nullptr) standin::SetImportEntry(entry_, original_);
   }
-  ImportPatch(const ImportPatch&) = delete;
-  ImportPatch& operator=(const ImportPatch&) = delete;
+  Rationing(const Rationing&) = delete;
+  Rationing& operator=(const Rationing&) = delete;
 
   bool Applied() const { return entry_ != nullptr; }
 
@@ -33,13 +54,45 @@ class ImportPatch {
   ULONG_PTR original_ = 0;
 };
 
-int allocationsLeft = 0;  // malloc calls that still succeed
+}  // namespace
+#else
+extern "C" void* __libc_malloc(std::size_t size);
 
-void* __cdecl RationedMalloc(std::size_t size) {
-  if (allocationsLeft == 0) return nullptr;
-  --allocationsLeft;
-  return std::malloc(size);
+namespace {
+
+bool rationing = false;
+
+// Whether the code at `address` is the module's: the file it lies in is
+// named as the module's.
+bool InModule(void* address) {
+  Dl_info info;
+  if (dladdr(address, &info) == 0 || info.dli_fname == nullptr) return false;
+  const char* slash = std::strrchr(info.dli_fname, '/');
+  return std::strcmp(slash != nullptr ? slash + 1 : info.dli_fname, standin3::kModuleFile) == 0;
 }
+
+class Rationing {
+ public:
+  explicit Rationing(const standin3::LoadedModule3&) { rationing = true; }
+  ~Rationing() { rationing = false; }
+  Rationing(const Rationing&) = delete;
+  Rationing& operator=(const Rationing&) = delete;
+
+  bool Applied() const { return true; }
+};
+
+}  // namespace
+
+extern "C" void* malloc(std::size_t size) {
+  if (rationing && InModule(__builtin_return_address(0))) {
+    if (allocationsLeft == 0) return nullptr;
+    --allocationsLeft;
+  }
+  return __libc_malloc(size);
+}
+#endif
+
+namespace {
 
 struct MemoryCase {
   const char* name;
@@ -60,9 +113,8 @@ const MemoryCase kCases[] = {
 
 TEST_F(Far3Test, OutOfMemoryLeavesTheEditorAlone) {
   StartWithCopySpaces(true);
-  ImportPatch patch(static_cast<HMODULE>(module_.Handle()), "malloc",
-                    reinterpret_cast<void*>(&RationedMalloc));
-  ASSERT_TRUE(patch.Applied());
+  Rationing rationing(module_);
+  ASSERT_TRUE(rationing.Applied());
   for (const MemoryCase& c : kCases) {
     SCOPED_TRACE(c.name);
     Edit(c.lines, c.line, c.position);
