@@ -91,7 +91,6 @@ constexpr WORD FOCUS_EVENT = 0x0010;
 constexpr WORD VK_BACK = 0x08;
 #endif
 
-
 // ---- Versions and the module's description --------------------------------
 
 enum VERSION_STAGE : std::int32_t {
