@@ -34,10 +34,14 @@ TEST_F(Far2lTest, PluginInfoOffersOneConfigurationEntry) {
   EXPECT_EQ(info.Flags, PF_DISABLEPANELS);
   EXPECT_EQ(info.DiskMenuStringsNumber, 0);
   EXPECT_EQ(info.PluginMenuStringsNumber, 0);
-  EXPECT_EQ(info.CommandPrefix, nullptr);
+  // Fields of packed records are copied before they are compared: a
+  // reference to one need not be aligned.
+  const wchar_t* const prefix = info.CommandPrefix;
+  EXPECT_EQ(prefix, nullptr);
   EXPECT_EQ(info.SysID, 0u);
   ASSERT_EQ(info.PluginConfigStringsNumber, 1);
-  ASSERT_NE(info.PluginConfigStrings, nullptr);
+  const wchar_t* const* const strings = info.PluginConfigStrings;
+  ASSERT_NE(strings, nullptr);
   EXPECT_EQ(std::wstring(info.PluginConfigStrings[0]), L"Dentaro outdent");
 
   // Without a message the entry still has a text.
@@ -82,7 +86,8 @@ TEST_F(Far2lTest, TheDialogIsLaidOutAsTheOtherHostsOne) {
   EXPECT_EQ(box.X1, frame.X1 + 2) << "a margin inside the frame";
   EXPECT_EQ(box.Y1, frame.Y1 + 1);
   EXPECT_EQ(box.Focus, 1);
-  EXPECT_EQ(box.Param.Reserved, 0u) << "the whole place is the state: off";
+  const DWORD_PTR state = box.Param.Reserved;
+  EXPECT_EQ(state, 0u) << "the whole place is the state: off";
 
   const FarDialogItem& separator = call.items[2].item;
   EXPECT_EQ(separator.Type, DI_TEXT);
