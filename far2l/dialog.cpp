@@ -1,25 +1,33 @@
 #include "far2l/dialog.h"
 
+#include "core/settings_dialog.h"
+
 namespace dentaro_far2l {
 namespace {
 
 using namespace far2l;
 
-constexpr unsigned kItemCount = 5;
-constexpr int kCheckBox = 1;
-constexpr int kAcceptButton = 3;
-constexpr int kWidth = 50;
-constexpr int kHeight = 7;
+int ItemType(dentaro::DialogItemKind kind) {
+  switch (kind) {
+    case dentaro::DialogItemKind::Frame: return DI_DOUBLEBOX;
+    case dentaro::DialogItemKind::CheckBox: return DI_CHECKBOX;
+    case dentaro::DialogItemKind::Separator: return DI_TEXT;
+    case dentaro::DialogItemKind::Button: return DI_BUTTON;
+  }
+  return DI_TEXT;
+}
 
-FarDialogItem Item(int type, int x1, int y1, int x2, int y2, DWORD flags,
-                   const wchar_t* text) {
+// The item zeroed, then filled: far2l takes the whole of Param as the
+// item's initial state.
+FarDialogItem Item(const dentaro::DialogItemPlace& place, const wchar_t* text) {
   FarDialogItem item{};
-  item.Type = type;
-  item.X1 = x1;
-  item.Y1 = y1;
-  item.X2 = x2;
-  item.Y2 = y2;
-  item.Flags = flags;
+  item.Type = ItemType(place.kind);
+  item.X1 = place.x1;
+  item.Y1 = place.y1;
+  item.X2 = place.x2;
+  item.Y2 = place.y2;
+  if (place.kind == dentaro::DialogItemKind::Separator) item.Flags |= DIF_SEPARATOR;
+  if (place.centred) item.Flags |= DIF_CENTERGROUP;
   item.PtrData = text != nullptr ? text : L"";
   return item;
 }
@@ -47,34 +55,33 @@ class DialogHandle {
 
 }  // namespace
 
-bool RunSettingsDialog(const PluginStartupInfo& host, const DialogTexts& texts,
-                       bool* checked) {
+bool ShowSettingsDialog(const PluginStartupInfo& host, const DialogTexts& texts,
+                        bool* checked) {
   if (host.DialogInit == nullptr || host.DialogRun == nullptr ||
       host.DialogFree == nullptr || host.SendDlgMessage == nullptr)
     return false;
 
-  // A 50 by 7 dialog, centred: the double frame with the title, inside it a
-  // margin, the check box, a separator, and OK and Cancel centred on one line.
-  FarDialogItem items[kItemCount] = {
-      Item(DI_DOUBLEBOX, 3, 1, kWidth - 4, kHeight - 2, DIF_NONE, texts.title),
-      Item(DI_CHECKBOX, 5, 2, kWidth - 6, 2, DIF_NONE, texts.checkBox),
-      Item(DI_TEXT, -1, 3, 0, 3, DIF_SEPARATOR, nullptr),
-      Item(DI_BUTTON, 0, 4, 0, 4, DIF_CENTERGROUP, texts.ok),
-      Item(DI_BUTTON, 0, 4, 0, 4, DIF_CENTERGROUP, texts.cancel),
-  };
-  // The host takes the whole of Param as the initial state: the item is
-  // zeroed, then only Selected set.
-  items[kCheckBox].Param.Selected = *checked ? BSTATE_CHECKED : BSTATE_UNCHECKED;
-  items[kCheckBox].Focus = 1;
-  items[kAcceptButton].DefaultButton = 1;
+  // Laid out as the host lays out its own dialogs.
+  const dentaro::DialogLayout& layout = dentaro::kHostDialogLayout;
+  const wchar_t* const textOf[dentaro::kDialogItemCount] = {
+      texts.title, texts.checkBox, nullptr, texts.ok, texts.cancel};
+  FarDialogItem items[dentaro::kDialogItemCount];
+  for (int i = 0; i < dentaro::kDialogItemCount; ++i)
+    items[i] = Item(layout.items[i], textOf[i]);
+  items[dentaro::kCheckBoxItem].Focus = 1;
+  items[dentaro::kCheckBoxItem].Param.Selected = *checked ? BSTATE_CHECKED : BSTATE_UNCHECKED;
+  items[dentaro::kAcceptItem].DefaultButton = 1;
 
+  // A null window procedure would be far2l's default one too.
   DialogHandle dialog(host.DialogFree,
-                      host.DialogInit(host.ModuleNumber, -1, -1, kWidth, kHeight, kHelpTopic,
-                                      items, kItemCount, 0, 0, host.DefDlgProc, 0));
+                      host.DialogInit(host.ModuleNumber, -1, -1, layout.width, layout.height,
+                                      kHelpTopic, items, dentaro::kDialogItemCount, 0, 0,
+                                      host.DefDlgProc, 0));
   if (!dialog.IsOpen()) return false;
-  if (host.DialogRun(dialog.Get()) != kAcceptButton) return false;
+  if (host.DialogRun(dialog.Get()) != dentaro::kAcceptItem) return false;
   // The host keeps the items' states to itself: ask before the dialog is freed.
-  *checked = host.SendDlgMessage(dialog.Get(), DM_GETCHECK, kCheckBox, 0) != BSTATE_UNCHECKED;
+  *checked = host.SendDlgMessage(dialog.Get(), DM_GETCHECK, dentaro::kCheckBoxItem, 0) !=
+             BSTATE_UNCHECKED;
   return true;
 }
 

@@ -18,12 +18,12 @@ struct DialogTexts {
 // The help topic F1 shows in the dialog (and Shift+F1 on the menu entry).
 constexpr wchar_t kHelpTopic[] = L"Config";
 
-// Shows the dialog with the check box at `*checked`, as the module
-// `moduleNumber` names itself to the host. True when the user accepted it;
+// Shows the dialog with the check box at `*checked`, as the module names
+// itself to the host (its ModuleNumber). True when the user accepted it;
 // `*checked` is then the box's final state. False, and `*checked`
 // untouched, when the user left it otherwise or the host's dialog services
 // are missing or fail.
-bool RunSettingsDialog(const far2l::PluginStartupInfo& host, const DialogTexts& texts,
+bool ShowSettingsDialog(const far2l::PluginStartupInfo& host, const DialogTexts& texts,
                        bool* checked);
 
 }  // namespace dentaro_far2l

@@ -20,11 +20,6 @@ using dentaro::MsgTitle;
 
 constexpr wchar_t kTitle[] = L"Dentaro";
 
-// Held down with BackSpace, these give it the editor's own meanings
-// (Ctrl+BackSpace deletes a word).
-constexpr DWORD kCtrlOrAlt =
-    LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED | LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED;
-
 // The host's startup record as SetStartupInfoW accepted it; all zero until
 // then, so that no service is called before.
 PluginStartupInfo HostInfo;
@@ -44,15 +39,6 @@ const wchar_t* ConfigMenuStrings[1];
 const wchar_t* GetMessageText(MessageNumber messageNumber) {
   if (HostInfo.GetMsg == nullptr) return nullptr;
   return HostInfo.GetMsg(HostInfo.ModuleNumber, messageNumber);
-}
-
-// A BackSpace press: far2l's terminal front end sends virtual key 8 with no
-// character, its graphical one with character 8, so only the key counts.
-bool IsBackSpacePress(const INPUT_RECORD& event) {
-  if (event.EventType != KEY_EVENT && event.EventType != FARMACRO_KEY_EVENT) return false;
-  const KEY_EVENT_RECORD& key = event.Event.KeyEvent;
-  return key.bKeyDown != 0 && key.wVirtualKeyCode == VK_BACK &&
-         (key.dwControlKeyState & kCtrlOrAlt) == 0;
 }
 
 }  // namespace
@@ -77,7 +63,7 @@ void SetStartupInfoW(const PluginStartupInfo* Info) noexcept {
   std::memcpy(&HostInfo, Info,
               static_cast<std::size_t>(size) < sizeof HostInfo ? size : sizeof HostInfo);
   CopySpaces = SettingsFilePathFromEnvironment(SettingsPath, sizeof SettingsPath) &&
-               LoadCopySpaces(SettingsPath);
+               LoadSettings(SettingsPath);
 }
 
 void GetPluginInfoW(PluginInfo* Info) noexcept {
@@ -96,17 +82,14 @@ int ConfigureW(int /*ItemNumber*/) noexcept {
   const DialogTexts texts{GetMessageText(MsgTitle), GetMessageText(MsgCopySpaces),
                           GetMessageText(MsgOk), GetMessageText(MsgCancel)};
   bool checked = CopySpaces;
-  if (!RunSettingsDialog(HostInfo, texts, &checked)) return 0;
+  if (!ShowSettingsDialog(HostInfo, texts, &checked)) return 0;
   // A setting that cannot be stored still holds until far2l ends.
-  if (SettingsPath[0] != '\0') SaveCopySpaces(SettingsPath, checked);
+  if (SettingsPath[0] != '\0') SaveSettings(SettingsPath, checked);
   CopySpaces = checked;
   return 1;
 }
 
-// Releases and the empty records far2l sends while idle are not BackSpace:
-// they are left to the editor untouched, as is every other key.
 int ProcessEditorInputW(const INPUT_RECORD* Rec) noexcept {
-  if (Rec == nullptr || !IsBackSpacePress(*Rec)) return 0;
-  if (HostInfo.EditorControl == nullptr) return 0;
-  return OutdentCursorLine(HostInfo.EditorControl, CopySpaces) ? 1 : 0;
+  if (Rec == nullptr) return 0;
+  return OutdentOnBackSpace(*Rec, HostInfo.EditorControl, CopySpaces);
 }

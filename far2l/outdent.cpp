@@ -1,5 +1,6 @@
 #include "far2l/outdent.h"
 
+#include "core/line_end.h"
 #include "core/outdent.h"
 #include "core/text_buffer.h"
 
@@ -11,9 +12,10 @@ using View = outdent::TextView<wchar_t>;
 
 constexpr View kUnreadable{nullptr, 0};
 
-// The longest line end kept: far2l names "", "\n", "\r\n" and "\r" (and
-// "\r\r\n"); a few units more leave room for ends it may add.
-constexpr int kMaxEndLength = 7;
+// Held down with BackSpace, these give it the editor's own meanings
+// (Ctrl+BackSpace deletes a word, Alt+BackSpace undoes).
+constexpr DWORD kCtrlOrAlt =
+    LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED | LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED;
 
 // The editor's lines as the outdent decision reads them, through
 // EditorControl. A record whose call failed, or that came back with a null
@@ -28,7 +30,7 @@ class EditorLines {
   View CursorText() {
     const wchar_t* end = nullptr;
     const View text = Fetch(-1, &end);
-    if (text.data == nullptr || !CopyEnd(end)) return kUnreadable;
+    if (text.data == nullptr || !end_.Assign(end)) return kUnreadable;
     return text;
   }
 
@@ -48,7 +50,7 @@ class EditorLines {
   }
 
   // The cursor line's end as CursorText copied it, NUL-terminated.
-  const wchar_t* LineEnd() const { return end_; }
+  const wchar_t* End() const { return end_.Text(); }
 
  private:
   // One record serves every line; what a call must fill is reset before it.
@@ -64,20 +66,10 @@ class EditorLines {
     return {line_.StringText, line_.StringLength};
   }
 
-  // False for a null end or one longer than kMaxEndLength units.
-  bool CopyEnd(const wchar_t* end) {
-    if (end == nullptr) return false;
-    for (int i = 0; i <= kMaxEndLength; ++i) {
-      end_[i] = end[i];
-      if (end[i] == L'\0') return true;
-    }
-    return false;
-  }
-
   FARAPIEDITORCONTROL control_;
   EditorGetString line_{};
   dentaro::TextBuffer<wchar_t> kept_;
-  wchar_t end_[kMaxEndLength + 1] = {};
+  dentaro::LineEnd<wchar_t> end_;
 };
 
 void UndoStep(FARAPIEDITORCONTROL control, int command) {
@@ -85,8 +77,9 @@ void UndoStep(FARAPIEDITORCONTROL control, int command) {
   control(ECTL_UNDOREDO, &undo);
 }
 
-}  // namespace
-
+// Outdents the cursor's line of the current editor if BackSpace has that
+// meaning there. False when the editor was left untouched and is to handle
+// the key itself.
 bool OutdentCursorLine(FARAPIEDITORCONTROL control, bool copySpaces) {
   EditorInfo info{};
   info.CurLine = info.CurPos = info.CurTabPos = -1;
@@ -111,7 +104,7 @@ bool OutdentCursorLine(FARAPIEDITORCONTROL control, bool copySpaces) {
   if (plan.setLine) {
     UndoStep(control, EUR_BEGIN);
     // The line's own end: a null one would take the file's last line's.
-    EditorSetString set{-1, newText.Text(), lines.LineEnd(),
+    EditorSetString set{-1, newText.Text(), lines.End(),
                         static_cast<int>(newText.Length())};
     control(ECTL_SETSTRING, &set);
   }
@@ -120,6 +113,24 @@ bool OutdentCursorLine(FARAPIEDITORCONTROL control, bool copySpaces) {
   if (plan.setLine) UndoStep(control, EUR_END);
   control(ECTL_REDRAW, nullptr);
   return true;
+}
+
+// A BackSpace press: far2l's terminal front end sends virtual key 8 with no
+// character, its graphical one with character 8, so only the key counts. A
+// BackSpace a macro plays back is handled as a typed one.
+bool IsBackSpacePress(const INPUT_RECORD& event) {
+  if (event.EventType != KEY_EVENT && event.EventType != FARMACRO_KEY_EVENT) return false;
+  const KEY_EVENT_RECORD& key = event.Event.KeyEvent;
+  return key.bKeyDown != 0 && key.wVirtualKeyCode == VK_BACK &&
+         (key.dwControlKeyState & kCtrlOrAlt) == 0;
+}
+
+}  // namespace
+
+int OutdentOnBackSpace(const INPUT_RECORD& event, FARAPIEDITORCONTROL control,
+                       bool copySpaces) {
+  if (control == nullptr || !IsBackSpacePress(event)) return 0;
+  return OutdentCursorLine(control, copySpaces) ? 1 : 0;
 }
 
 }  // namespace dentaro_far2l

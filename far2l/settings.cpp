@@ -218,7 +218,7 @@ bool SettingsFilePathFromEnvironment(char* path, std::size_t size) {
                           path, size);
 }
 
-bool LoadCopySpaces(const char* path) {
+bool LoadSettings(const char* path) {
   FileHandle file(open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   Bytes bytes;
   if (!file.IsOpen() || !ReadAll(file.Get(), bytes)) return false;
@@ -235,7 +235,7 @@ bool LoadCopySpaces(const char* path) {
   return on;
 }
 
-bool SaveCopySpaces(const char* path, bool on) {
+bool SaveSettings(const char* path, bool on) {
   const char* slash = std::strrchr(path, '/');
   if (slash == nullptr || slash == path) return false;
   char folder[kMaxPathSize];

@@ -30,7 +30,7 @@ bool SettingsFilePathFromEnvironment(char* path, std::size_t size);
 // The flag the file at `path` stores: on only for the value "1". A missing
 // or unreadable file, one of another form, and a value of another form read
 // as off; the file is never written here.
-bool LoadCopySpaces(const char* path);
+bool LoadSettings(const char* path);
 
 // Stores `on` in the file at `path`, every other line of it kept as it
 // stands, through a new file in the same folder that is flushed to the disk
@@ -38,6 +38,6 @@ bool LoadCopySpaces(const char* path);
 // whole. The plugins folder is made when missing (its parent never is).
 // False, and nothing changed, when the file exists but cannot be read
 // whole, or the new one cannot be written.
-bool SaveCopySpaces(const char* path, bool on);
+bool SaveSettings(const char* path, bool on);
 
 }  // namespace dentaro_far2l
