@@ -3,9 +3,11 @@
 # an x86_64 ELF shared object, exactly its five entry points by their plain
 # names, and no undefined symbol but the C and C++ runtimes' (it links
 # nothing of far2l's: every host call goes through the startup record).
-# Usage: check_module.sh MODULE NM READELF
+# In a sanitized build (SANITIZED given) the sanitizers' runtime takes the C
+# library's names, unversioned: there only the libraries it needs are checked.
+# Usage: check_module.sh MODULE NM READELF [SANITIZED]
 set -eu
-module=$1 nm=$2 readelf=$3
+module=$1 nm=$2 readelf=$3 sanitized=${4:-}
 fail() { echo "check_module: $*" >&2; exit 1; }
 
 [ "$(basename "$module")" = dentaro.far-plug-wide ] || fail "file name $(basename "$module")"
@@ -18,12 +20,13 @@ exports=$($nm -D --defined-only "$module" | awk '{print $3}' | sort | tr '\n' ' 
 echo "exports: $exports"
 
 # Undefined symbols: only versioned ones of the system's libraries (GLIBC_,
-# GLIBCXX_, CXXABI_, GCC_) or the sanitizers' runtime in sanitized builds.
-others=$($nm -D --undefined-only "$module" | awk '{print $2}' |
-         grep -v -E '@(GLIBC|GLIBCXX|CXXABI|GCC)_' |
-         grep -v -E '^(__asan|__ubsan|__sanitizer|__lsan|__sancov|__start___sancov|__stop___sancov)' |
-         grep -v -E '^_(ITM_|_gmon_start__|_cxa_finalize)' || true)
-[ -z "$others" ] || fail "undefined symbols far2l would have to give: $others"
+# GLIBCXX_, CXXABI_, GCC_) and the loader's weak hooks.
+if [ -z "$sanitized" ]; then
+  others=$($nm -D --undefined-only "$module" | awk '{print $2}' |
+           grep -v -E '@(GLIBC|GLIBCXX|CXXABI|GCC)_' |
+           grep -v -E '^_(ITM_|_gmon_start__|_cxa_finalize)' || true)
+  [ -z "$others" ] || fail "undefined symbols far2l would have to give: $others"
+fi
 needed=$($readelf -d "$module" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')
 echo "needs: $needed"
 for library in $needed; do

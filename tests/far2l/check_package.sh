@@ -13,6 +13,8 @@ fail() { echo "check_package: $*" >&2; exit 1; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/far2l-package-XXXXXX")
 session=f2l-pkg-$$
 trap 'tmux kill-session -t "$session" 2>/dev/null || true; rm -rf "$work"' EXIT
+# A test stopped from outside (a timeout) still ends its sessions.
+trap 'exit 143' TERM INT
 files="DentaroEng.hlf DentaroEng.lng DentaroRus.hlf DentaroRus.lng dentaro.far-plug-wide"
 
 tarball=$build/dentaro-$version-far2l-x86_64.tar.gz

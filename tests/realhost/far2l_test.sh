@@ -25,6 +25,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# A test stopped from outside (a timeout) still ends its sessions.
+trap 'exit 143' TERM INT
 # far2l's panels show the folder it starts in: this one.
 cd "$work"
 
