@@ -65,9 +65,7 @@ struct INPUT_RECORD {
 #pragma pack(push, 2)
 
 // PluginInfo.Flags.
-constexpr DWORD PF_PRELOAD = 0x0001;
 constexpr DWORD PF_DISABLEPANELS = 0x0002;
-constexpr DWORD PF_EDITOR = 0x0004;
 
 struct PluginInfo {
   int StructSize;
@@ -90,7 +88,6 @@ constexpr int DI_DOUBLEBOX = 3;
 constexpr int DI_BUTTON = 7;
 constexpr int DI_CHECKBOX = 8;
 
-constexpr DWORD DIF_NONE = 0;
 constexpr DWORD DIF_CENTERGROUP = 0x00004000;
 constexpr DWORD DIF_SEPARATOR = 0x00010000;
 
@@ -128,11 +125,8 @@ constexpr int ECTL_UNDOREDO = 32;
 
 constexpr int EUR_BEGIN = 0;
 constexpr int EUR_END = 1;
-constexpr int EUR_UNDO = 2;
-constexpr int EUR_REDO = 3;
 
 // EditorInfo.CurState: a locked editor (Ctrl+L) refuses changes.
-constexpr int ECSTATE_MODIFIED = 1;
 constexpr int ECSTATE_SAVED = 2;
 constexpr int ECSTATE_LOCKED = 4;
 
