@@ -21,6 +21,16 @@ if [ -n "$far3" ]; then
 else
   echo "realhost: skipped FAR 3 tests: no host (set DENTARO_FAR3=DIR or put ../shared/far3 beside the checkout)"
 fi
+# ---- far2l for the realhost tests (tests/realhost/far2l_test.sh) ----------
+# scripts/far2l.sh builds it once into the cache from ../shared/far2l when
+# missing; without one the realhost tests are skipped, and said so here.
+if far2l=$(scripts/far2l.sh); then
+  export DENTARO_FAR2L=$far2l
+  echo "realhost: far2l tests in $far2l"
+else
+  echo "realhost: skipped far2l tests: no far2l (set DENTARO_FAR2L=BINARY or put ../shared/far2l beside the checkout)"
+fi
+# ---------------------------------------------------------------------------
 for preset in native win32 win64 asan; do
   echo "== $preset"
   case $preset in

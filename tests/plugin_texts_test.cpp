@@ -1,7 +1,7 @@
-// Every language and help file of both packages: the 1.70 ones in the
-// console's code page (CP866 for Russian), the interface-3 ones in UTF-8 with
-// a byte order mark. Each language file holds the same four messages, each
-// help file the topics the dialog and the menu entry name.
+// Every language and help file of the packages: the 1.70 ones in the
+// console's code page (CP866 for Russian), the interface-3 and far2l ones in
+// UTF-8 with a byte order mark. Each language file holds the same four
+// messages, each help file the topics the dialog and the menu entry name.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -20,6 +20,8 @@ struct TextFile {
   const char* path;  // below plugin/
   const char* language;
   Encoding encoding;
+  // The topic the dialog's F1 asks for.
+  const char* dialogTopic = "Settings";
 };
 
 const TextFile kLanguageFiles[] = {
@@ -27,6 +29,8 @@ const TextFile kLanguageFiles[] = {
     {"far170/DentaroRus.lng", "Russian", Encoding::kCp866},
     {"far3/DentaroEng.lng", "English", Encoding::kUtf8WithBom},
     {"far3/DentaroRus.lng", "Russian", Encoding::kUtf8WithBom},
+    {"far2l/DentaroEng.lng", "English", Encoding::kUtf8WithBom},
+    {"far2l/DentaroRus.lng", "Russian", Encoding::kUtf8WithBom},
 };
 
 const TextFile kHelpFiles[] = {
@@ -34,6 +38,9 @@ const TextFile kHelpFiles[] = {
     {"far170/DentaroRus.hlf", "Russian", Encoding::kCp866},
     {"far3/DentaroEng.hlf", "English", Encoding::kUtf8WithBom},
     {"far3/DentaroRus.hlf", "Russian", Encoding::kUtf8WithBom},
+    // far2l knows no topic aliases: its dialog asks for a real "Config".
+    {"far2l/DentaroEng.hlf", "English", Encoding::kUtf8WithBom, "Config"},
+    {"far2l/DentaroRus.hlf", "Russian", Encoding::kUtf8WithBom, "Config"},
 };
 
 // The Cyrillic letters of CP866 as UTF-8; other bytes above 127 are not
@@ -98,13 +105,16 @@ TEST(PluginTextsTest, EveryHelpFileHasTheTopicsTheDialogAndMenuName) {
     EXPECT_EQ(help->language, file.language);
     EXPECT_FALSE(help->contentsTitle.empty());
     ASSERT_NE(help->Find("Contents"), nullptr);
-    // The dialog's F1 asks for "Settings"; the interface-3 host's F1 on the
-    // configuration menu entry asks for "Config".
-    const standin::HelpTopic* settings = help->Find("Settings");
+    // The dialog's F1 asks for its topic; the Unicode hosts' Shift+F1 on
+    // the configuration menu entry asks for "Config".
+    const standin::HelpTopic* settings = help->Find(file.dialogTopic);
     ASSERT_NE(settings, nullptr);
     EXPECT_FALSE(settings->lines.empty());
     if (file.encoding == Encoding::kUtf8WithBom) {
       EXPECT_EQ(help->Find("Config"), settings);
+    }
+    if (std::string(file.dialogTopic) == "Config") {
+      EXPECT_TRUE(help->aliases.empty());
     }
     // Every link leads to a topic of the file.
     for (const standin::HelpTopic& topic : help->topics)

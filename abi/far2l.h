@@ -1,0 +1,373 @@
+// far2l's wide plugin interface (its FAR Manager 2 Unicode interface, files
+// named *.far-plug-wide), as far2l 2.8 on x86_64 Linux lays it out: the
+// records, services and constants this module and its tests use.
+//
+// Text units are wchar_t of 4 bytes (UTF-32, one unit per code point). The
+// plugin records are packed to 2 bytes, so pointers sit at 2-aligned
+// offsets; the console records (KEY_EVENT_RECORD, INPUT_RECORD) keep their
+// natural alignment. Editor records carry no StructSize. Calls are plain
+// SysV calls. The static_asserts at the end pin every size and offset.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The module's entry points: C names, visible to dlsym.
+#define DENTARO_FAR2L_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace far2l {
+
+using WORD = std::uint16_t;
+using DWORD = std::uint32_t;
+using BOOL = std::int32_t;
+using INT_PTR = std::intptr_t;
+using LONG_PTR = std::intptr_t;
+using DWORD_PTR = std::uintptr_t;
+using HANDLE = void*;
+
+// ---- Console input (natural alignment) --------------------------------------
+
+constexpr WORD KEY_EVENT = 1;
+// While a keyboard macro plays, its key events come with this type.
+constexpr WORD FARMACRO_KEY_EVENT = 0x8001;
+constexpr WORD VK_BACK = 8;
+
+// dwControlKeyState bits.
+constexpr DWORD RIGHT_ALT_PRESSED = 0x0001;
+constexpr DWORD LEFT_ALT_PRESSED = 0x0002;
+constexpr DWORD RIGHT_CTRL_PRESSED = 0x0004;
+constexpr DWORD LEFT_CTRL_PRESSED = 0x0008;
+constexpr DWORD SHIFT_PRESSED = 0x0010;
+
+struct KEY_EVENT_RECORD {
+  BOOL bKeyDown;
+  WORD wRepeatCount;
+  WORD wVirtualKeyCode;
+  WORD wVirtualScanCode;
+  union {
+    wchar_t UnicodeChar;
+    char AsciiChar;
+  } uChar;
+  DWORD dwControlKeyState;
+};
+
+struct INPUT_RECORD {
+  WORD EventType;
+  // The host's other events share this place; some hold pointers.
+  union {
+    KEY_EVENT_RECORD KeyEvent;
+    alignas(8) unsigned char Other[24];
+  } Event;
+};
+
+// ---- The plugin records (packed to 2) ----------------------------------------
+
+#pragma pack(push, 2)
+
+// PluginInfo.Flags.
+constexpr DWORD PF_DISABLEPANELS = 0x0002;
+
+struct PluginInfo {
+  int StructSize;
+  DWORD Flags;
+  const wchar_t* const* DiskMenuStrings;
+  void* Reserved0;
+  int DiskMenuStringsNumber;
+  const wchar_t* const* PluginMenuStrings;
+  int PluginMenuStringsNumber;
+  const wchar_t* const* PluginConfigStrings;
+  int PluginConfigStringsNumber;
+  const wchar_t* CommandPrefix;
+  DWORD SysID;
+};
+
+// ---- Dialogs ----------------------------------------------------------------
+
+constexpr int DI_TEXT = 0;
+constexpr int DI_DOUBLEBOX = 3;
+constexpr int DI_BUTTON = 7;
+constexpr int DI_CHECKBOX = 8;
+
+constexpr DWORD DIF_CENTERGROUP = 0x00004000;
+constexpr DWORD DIF_SEPARATOR = 0x00010000;
+
+constexpr int DM_GETCHECK = 25;
+constexpr int BSTATE_UNCHECKED = 0;
+constexpr int BSTATE_CHECKED = 1;
+
+struct FarDialogItem {
+  int Type;
+  int X1, Y1, X2, Y2;
+  int Focus;
+  union {
+    DWORD_PTR Reserved;  // the whole place is the item's initial state
+    int Selected;
+    const wchar_t* History;
+    const wchar_t* Mask;
+    void* ListItems;
+  } Param;
+  DWORD Flags;
+  int DefaultButton;
+  const wchar_t* PtrData;
+  std::size_t MaxLen;
+};
+
+// ---- Editor commands and their records -------------------------------------
+
+constexpr int ECTL_GETSTRING = 0;
+constexpr int ECTL_SETSTRING = 1;
+constexpr int ECTL_GETINFO = 6;
+constexpr int ECTL_SETPOSITION = 7;
+constexpr int ECTL_REDRAW = 9;
+constexpr int ECTL_TABTOREAL = 10;
+constexpr int ECTL_REALTOTAB = 11;
+constexpr int ECTL_UNDOREDO = 32;
+
+constexpr int EUR_BEGIN = 0;
+constexpr int EUR_END = 1;
+
+// EditorInfo.CurState: a locked editor (Ctrl+L) refuses changes.
+constexpr int ECSTATE_SAVED = 2;
+constexpr int ECSTATE_LOCKED = 4;
+
+struct EditorInfo {
+  int EditorID;
+  int WindowSizeX;
+  int WindowSizeY;
+  int TotalLines;
+  int CurLine;
+  int CurPos;
+  int CurTabPos;  // the cursor's screen cell, tabs and wide characters counted
+  int TopScreenLine;
+  int LeftPos;
+  int Overtype;
+  int BlockType;
+  int BlockStartLine;
+  int Options;
+  int TabSize;
+  int BookMarkCount;
+  int CurState;
+  int CodePage;
+  int WindowX;
+  int WindowY;
+  DWORD Reserved[3];
+};
+
+struct EditorGetString {
+  int StringNumber;  // -1: the cursor's line
+  const wchar_t* StringText;
+  const wchar_t* StringEOL;
+  int StringLength;
+  int SelStart;
+  int SelEnd;
+};
+
+struct EditorSetString {
+  int StringNumber;
+  const wchar_t* StringText;
+  // Appended to the line by the host; null takes the end of the file's last
+  // line, which may differ from this line's.
+  const wchar_t* StringEOL;
+  int StringLength;
+};
+
+struct EditorSetPosition {
+  int CurLine;  // every field: -1 keeps
+  int CurPos;
+  int CurTabPos;
+  int TopScreenLine;
+  int LeftPos;
+  int Overtype;
+};
+
+struct EditorConvertPos {
+  int StringNumber;
+  int SrcPos;
+  int DestPos;
+};
+
+struct EditorUndoRedo {
+  int Command;
+  DWORD_PTR Reserved[3];
+};
+
+// ---- Services the host offers through PluginStartupInfo ---------------------
+
+using FARAPIGETMSG = const wchar_t* (*)(INT_PTR PluginNumber, int MsgId);
+using FARAPIEDITORCONTROL = int (*)(int Command, void* Param);
+using FARWINDOWPROC = LONG_PTR (*)(HANDLE hDlg, int Msg, int Param1, LONG_PTR Param2);
+using FARAPIDIALOGINIT = HANDLE (*)(INT_PTR PluginNumber, int X1, int Y1, int X2, int Y2,
+                                    const wchar_t* HelpTopic, FarDialogItem* Item,
+                                    unsigned ItemsNumber, DWORD Reserved, DWORD Flags,
+                                    FARWINDOWPROC DlgProc, LONG_PTR Param);
+using FARAPIDIALOGRUN = int (*)(HANDLE hDlg);
+using FARAPIDIALOGFREE = void (*)(HANDLE hDlg);
+using FARAPISENDDLGMESSAGE = FARWINDOWPROC;
+using FARAPIDEFDLGPROC = FARWINDOWPROC;
+
+// The host's startup record. Services this module does not call only hold
+// their places.
+struct PluginStartupInfo {
+  int StructSize;
+  const wchar_t* ModuleName;
+  // Names the module to GetMsg and DialogInit: the host's own pointer, kept
+  // whole.
+  INT_PTR ModuleNumber;
+  const wchar_t* RootKey;
+  void* Menu;
+  void* Message;
+  FARAPIGETMSG GetMsg;
+  void* Control;
+  void* SaveScreen;
+  void* RestoreScreen;
+  void* GetDirList;
+  void* GetPluginDirList;
+  void* FreeDirList;
+  void* FreePluginDirList;
+  void* Viewer;
+  void* Editor;
+  void* CmpName;
+  void* Text;
+  FARAPIEDITORCONTROL EditorControl;
+  void* FSF;
+  void* ShowHelp;
+  void* AdvControl;
+  void* AdvControlAsync;
+  void* InputBox;
+  FARAPIDIALOGINIT DialogInit;
+  FARAPIDIALOGRUN DialogRun;
+  FARAPIDIALOGFREE DialogFree;
+  FARAPISENDDLGMESSAGE SendDlgMessage;
+  FARAPIDEFDLGPROC DefDlgProc;
+  void* Reserved;
+  void* ViewerControl;
+  void* PluginsControl;
+  void* FileFilterControl;
+  void* RegExpControl;
+  void* ColorDialog;
+};
+
+#pragma pack(pop)
+
+// The least of the startup record this module can work with: every service
+// it calls, up to DefDlgProc.
+constexpr std::size_t kStartupInfoUsedSize =
+    offsetof(PluginStartupInfo, DefDlgProc) + sizeof(void*);
+
+// The interface version whose records are declared here, as
+// GetMinFarVersionW reports it: (major << 16) | minor.
+constexpr int kInterfaceVersion = (2 << 16) | 6;
+
+// ---- Layout pins (x86_64) --------------------------------------------------------
+
+static_assert(sizeof(void*) == 8 && sizeof(INT_PTR) == 8 && sizeof(std::size_t) == 8,
+              "the wide interface is declared for 64-bit Linux");
+static_assert(sizeof(wchar_t) == 4 && sizeof(int) == 4 && sizeof(DWORD) == 4);
+
+static_assert(sizeof(KEY_EVENT_RECORD) == 20 && alignof(KEY_EVENT_RECORD) == 4);
+static_assert(offsetof(KEY_EVENT_RECORD, bKeyDown) == 0);
+static_assert(offsetof(KEY_EVENT_RECORD, wRepeatCount) == 4);
+static_assert(offsetof(KEY_EVENT_RECORD, wVirtualKeyCode) == 6);
+static_assert(offsetof(KEY_EVENT_RECORD, wVirtualScanCode) == 8);
+static_assert(offsetof(KEY_EVENT_RECORD, uChar) == 12);
+static_assert(offsetof(KEY_EVENT_RECORD, dwControlKeyState) == 16);
+static_assert(sizeof(INPUT_RECORD) == 32 && alignof(INPUT_RECORD) == 8);
+static_assert(offsetof(INPUT_RECORD, Event) == 8);
+static_assert(offsetof(INPUT_RECORD, Event.KeyEvent.wVirtualKeyCode) == 14);
+static_assert(offsetof(INPUT_RECORD, Event.KeyEvent.uChar.UnicodeChar) == 20);
+static_assert(offsetof(INPUT_RECORD, Event.KeyEvent.dwControlKeyState) == 24);
+
+static_assert(sizeof(PluginStartupInfo) == 276 && alignof(PluginStartupInfo) == 2);
+static_assert(offsetof(PluginStartupInfo, ModuleName) == 4);
+static_assert(offsetof(PluginStartupInfo, ModuleNumber) == 12);
+static_assert(offsetof(PluginStartupInfo, RootKey) == 20);
+static_assert(offsetof(PluginStartupInfo, Menu) == 28);
+static_assert(offsetof(PluginStartupInfo, Message) == 36);
+static_assert(offsetof(PluginStartupInfo, GetMsg) == 44);
+static_assert(offsetof(PluginStartupInfo, Control) == 52);
+static_assert(offsetof(PluginStartupInfo, Text) == 132);
+static_assert(offsetof(PluginStartupInfo, EditorControl) == 140);
+static_assert(offsetof(PluginStartupInfo, FSF) == 148);
+static_assert(offsetof(PluginStartupInfo, ShowHelp) == 156);
+static_assert(offsetof(PluginStartupInfo, AdvControl) == 164);
+static_assert(offsetof(PluginStartupInfo, InputBox) == 180);
+static_assert(offsetof(PluginStartupInfo, DialogInit) == 188);
+static_assert(offsetof(PluginStartupInfo, DialogRun) == 196);
+static_assert(offsetof(PluginStartupInfo, DialogFree) == 204);
+static_assert(offsetof(PluginStartupInfo, SendDlgMessage) == 212);
+static_assert(offsetof(PluginStartupInfo, DefDlgProc) == 220);
+static_assert(offsetof(PluginStartupInfo, Reserved) == 228);
+static_assert(offsetof(PluginStartupInfo, ViewerControl) == 236);
+static_assert(offsetof(PluginStartupInfo, ColorDialog) == 268);
+static_assert(kStartupInfoUsedSize == 228);
+
+static_assert(sizeof(PluginInfo) == 64);
+static_assert(offsetof(PluginInfo, Flags) == 4);
+static_assert(offsetof(PluginInfo, DiskMenuStrings) == 8);
+static_assert(offsetof(PluginInfo, Reserved0) == 16);
+static_assert(offsetof(PluginInfo, DiskMenuStringsNumber) == 24);
+static_assert(offsetof(PluginInfo, PluginMenuStrings) == 28);
+static_assert(offsetof(PluginInfo, PluginMenuStringsNumber) == 36);
+static_assert(offsetof(PluginInfo, PluginConfigStrings) == 40);
+static_assert(offsetof(PluginInfo, PluginConfigStringsNumber) == 48);
+static_assert(offsetof(PluginInfo, CommandPrefix) == 52);
+static_assert(offsetof(PluginInfo, SysID) == 60);
+
+static_assert(sizeof(EditorInfo) == 88);
+static_assert(offsetof(EditorInfo, TotalLines) == 12);
+static_assert(offsetof(EditorInfo, CurLine) == 16);
+static_assert(offsetof(EditorInfo, CurPos) == 20);
+static_assert(offsetof(EditorInfo, CurTabPos) == 24);
+static_assert(offsetof(EditorInfo, TopScreenLine) == 28);
+static_assert(offsetof(EditorInfo, Options) == 48);
+static_assert(offsetof(EditorInfo, TabSize) == 52);
+static_assert(offsetof(EditorInfo, CurState) == 60);
+static_assert(offsetof(EditorInfo, CodePage) == 64);
+static_assert(offsetof(EditorInfo, WindowY) == 72);
+static_assert(offsetof(EditorInfo, Reserved) == 76);
+
+static_assert(sizeof(EditorGetString) == 32);
+static_assert(offsetof(EditorGetString, StringText) == 4);
+static_assert(offsetof(EditorGetString, StringEOL) == 12);
+static_assert(offsetof(EditorGetString, StringLength) == 20);
+static_assert(offsetof(EditorGetString, SelStart) == 24);
+static_assert(offsetof(EditorGetString, SelEnd) == 28);
+
+static_assert(sizeof(EditorSetString) == 24);
+static_assert(offsetof(EditorSetString, StringText) == 4);
+static_assert(offsetof(EditorSetString, StringEOL) == 12);
+static_assert(offsetof(EditorSetString, StringLength) == 20);
+
+static_assert(sizeof(EditorSetPosition) == 24);
+static_assert(offsetof(EditorSetPosition, CurTabPos) == 8);
+static_assert(offsetof(EditorSetPosition, Overtype) == 20);
+static_assert(sizeof(EditorConvertPos) == 12);
+static_assert(offsetof(EditorConvertPos, DestPos) == 8);
+static_assert(sizeof(EditorUndoRedo) == 28);
+static_assert(offsetof(EditorUndoRedo, Reserved) == 4);
+
+static_assert(sizeof(FarDialogItem) == 56);
+static_assert(offsetof(FarDialogItem, X1) == 4);
+static_assert(offsetof(FarDialogItem, Y2) == 16);
+static_assert(offsetof(FarDialogItem, Focus) == 20);
+static_assert(offsetof(FarDialogItem, Param) == 24);
+static_assert(offsetof(FarDialogItem, Flags) == 32);
+static_assert(offsetof(FarDialogItem, DefaultButton) == 36);
+static_assert(offsetof(FarDialogItem, PtrData) == 40);
+static_assert(offsetof(FarDialogItem, MaxLen) == 48);
+
+// ---- The module's entry points, as the host calls them -----------------------
+
+using SetStartupInfoWFunction = void (*)(const PluginStartupInfo*);
+using GetPluginInfoWFunction = void (*)(PluginInfo*);
+using ConfigureWFunction = int (*)(int ItemNumber);
+using ProcessEditorInputWFunction = int (*)(const INPUT_RECORD*);
+using GetMinFarVersionWFunction = int (*)();
+
+}  // namespace far2l
+
+DENTARO_FAR2L_EXPORT void SetStartupInfoW(const far2l::PluginStartupInfo* Info) noexcept;
+DENTARO_FAR2L_EXPORT void GetPluginInfoW(far2l::PluginInfo* Info) noexcept;
+DENTARO_FAR2L_EXPORT int ConfigureW(int ItemNumber) noexcept;
+DENTARO_FAR2L_EXPORT int ProcessEditorInputW(const far2l::INPUT_RECORD* Rec) noexcept;
+DENTARO_FAR2L_EXPORT int GetMinFarVersionW() noexcept;

@@ -1,0 +1,466 @@
+#include "standin/far2l/host.h"
+
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <utility>
+
+#include "standin/common/call_log.h"
+#include "standin/common/language_file.h"
+
+namespace standin_far2l {
+
+using namespace far2l;
+
+namespace {
+
+// The service pointers carry no context, so they reach the active host here.
+Host* activeHost = nullptr;
+
+std::string Number(long long value) { return std::to_string(value); }
+
+HANDLE AsHandle(std::intptr_t value) { return reinterpret_cast<HANDLE>(value); }
+std::intptr_t FromHandle(HANDLE handle) { return reinterpret_cast<std::intptr_t>(handle); }
+
+bool IsAscii(const std::wstring& text) {
+  for (wchar_t unit : text)
+    if (static_cast<std::uint32_t>(unit) >= 128) return false;
+  return true;
+}
+
+// far2l's fixed line ends: the pointers it hands out for them.
+const wchar_t* const kEnds[] = {L"", L"\n", L"\r\n", L"\r", L"\r\r\n"};
+
+}  // namespace
+
+// ---- The editor -----------------------------------------------------------------
+
+int CellWidth(wchar_t unit) {
+  const std::uint32_t c = static_cast<std::uint32_t>(unit);
+  if (c >= 0x0300 && c <= 0x036f) return 0;  // combining marks join the character before
+  struct Range {
+    std::uint32_t first, last;
+  };
+  static constexpr Range kWide[] = {
+      {0x1100, 0x115f},   {0x2e80, 0x303e},   {0x3041, 0x33ff},   {0x3400, 0x4dbf},
+      {0x4e00, 0x9fff},   {0xa000, 0xa4cf},   {0xac00, 0xd7a3},   {0xf900, 0xfaff},
+      {0xfe30, 0xfe4f},   {0xff00, 0xff60},   {0xffe0, 0xffe6},   {0x1f300, 0x1f64f},
+      {0x1f900, 0x1f9ff}, {0x20000, 0x2fffd}, {0x30000, 0x3fffd},
+  };
+  for (const Range& range : kWide)
+    if (c >= range.first && c <= range.last) return 2;
+  return 1;
+}
+
+Editor Editor::Of(std::vector<std::wstring> texts, int line, int position, int tabSize) {
+  Editor editor;
+  editor.lines.clear();
+  for (std::wstring& text : texts) editor.lines.push_back({std::move(text), L"\n"});
+  if (editor.lines.empty()) editor.lines.emplace_back();
+  editor.lines.back().end = L"";
+  editor.tabSize = tabSize;
+  editor.cursorLine = line;
+  editor.cursorPosition = position;
+  return editor;
+}
+
+std::vector<std::wstring> Editor::Texts() const {
+  std::vector<std::wstring> texts;
+  for (const Line& line : lines) texts.push_back(line.text);
+  return texts;
+}
+
+int Editor::CellOf(int line, int position) const {
+  const std::wstring& text = lines[line].text;
+  const int length = static_cast<int>(text.size());
+  const int inLine = position < length ? position : length;
+  int cell = 0;
+  for (int index = 0; index < inLine; ++index)
+    cell += text[index] == L'\t' ? tabSize - cell % tabSize : CellWidth(text[index]);
+  return cell + (position - inLine);
+}
+
+int Editor::PositionOf(int line, int cell) const {
+  const std::wstring& text = lines[line].text;
+  const int length = static_cast<int>(text.size());
+  int start = 0;
+  for (int index = 0; index < length; ++index) {
+    const int next =
+        start + (text[index] == L'\t' ? tabSize - start % tabSize : CellWidth(text[index]));
+    if (cell < next) return index;
+    start = next;
+  }
+  return length + (cell - start);
+}
+
+// ---- The host -------------------------------------------------------------------
+
+Host::Host(Editor& editor) : editor_(editor), previous_(activeHost) {
+  // Room enough that reading another line overwrites this buffer in place,
+  // as far2l's does, rather than moving it.
+  sharedText_.reserve(1 << 16);
+  activeHost = this;
+}
+
+Host::~Host() { activeHost = previous_; }
+
+PluginStartupInfo Host::StartupInfo(const std::wstring& modulePath) {
+  static std::wstring path;
+  static const wchar_t kRootKey[] = L"Software/Far2/Plugins";
+  path = modulePath;
+  PluginStartupInfo info;
+  std::memset(&info, 0, sizeof info);
+  info.StructSize = sizeof info;
+  info.ModuleName = path.c_str();
+  info.ModuleNumber = kModuleNumber;
+  info.RootKey = kRootKey;
+  info.GetMsg = &GetMsgService;
+  info.EditorControl = &EditorControlService;
+  info.DialogInit = &DialogInitService;
+  info.DialogRun = &DialogRunService;
+  info.DialogFree = &DialogFreeService;
+  info.SendDlgMessage = &SendDlgMessageService;
+  info.DefDlgProc = &DefDlgProcService;
+  return info;
+}
+
+void Host::CheckHandlesClosed() {
+  if (!openDialogs_.empty()) problems_.push_back("dialog not freed");
+  if (undoDepth_ != 0) problems_.push_back("undo group left open");
+}
+
+void Host::OverrideInfo(int curLine, int curPos, int curTabPos) {
+  infoOverride_ = {{curLine, curPos, curTabPos}};
+}
+
+void Host::OverrideString(int line, int length, const wchar_t* text, const wchar_t* end) {
+  stringOverrides_.push_back({line, length, text, end});
+}
+
+bool Host::LoadMessages(const std::string& languageFile) {
+  std::optional<std::string> bytes = standin::ReadFileBytes(languageFile);
+  if (!bytes) return false;
+  const std::optional<std::string> withoutBom = standin::WithoutUtf8Bom(*bytes);
+  std::optional<standin::LanguageFile> file =
+      standin::ParseLanguageFile(withoutBom ? *withoutBom : *bytes);
+  if (!file) return false;
+  messages_.clear();
+  for (const std::string& message : file->messages) messages_.push_back(FromUtf8(message));
+  return true;
+}
+
+int Host::LineNumber(int stringNumber) const {
+  const int line = stringNumber == -1 ? editor_.cursorLine : stringNumber;
+  return line >= 0 && line < static_cast<int>(editor_.lines.size()) ? line : -1;
+}
+
+void Host::CheckPluginNumber(const char* service, INT_PTR number) {
+  if (number != kModuleNumber)
+    problems_.push_back(std::string(service) + " with another plugin number");
+}
+
+// ---- EditorControl ------------------------------------------------------------------
+
+int Host::EditorControl(int command, void* param) {
+  if (command != ECTL_REDRAW && param == nullptr) {
+    problems_.push_back("null record");
+    return 0;
+  }
+  switch (command) {
+    case ECTL_GETINFO: {
+      Log([] { return std::string("GETINFO"); });
+      if (refusals_.Refused(command)) return 0;
+      EditorInfo& info = *static_cast<EditorInfo*>(param);
+      std::memset(&info, 0, sizeof info);
+      info.EditorID = 1;
+      info.WindowSizeX = 80;
+      info.WindowSizeY = 25;
+      info.TotalLines = static_cast<int>(editor_.lines.size());
+      info.CurLine = editor_.cursorLine;
+      info.CurPos = editor_.cursorPosition;
+      info.CurTabPos = editor_.CursorCell();
+      for (const InfoOverride& o : infoOverride_) {
+        info.CurLine = o.curLine;
+        info.CurPos = o.curPos;
+        info.CurTabPos = o.curTabPos;
+      }
+      info.BlockType = 0;
+      info.TabSize = editor_.tabSize;
+      info.BookMarkCount = 10;
+      info.CurState = ECSTATE_SAVED | (editor_.locked ? ECSTATE_LOCKED : 0);
+      info.CodePage = 65001;
+      return 1;
+    }
+    case ECTL_GETSTRING: {
+      EditorGetString& get = *static_cast<EditorGetString*>(param);
+      Log([&] { return "GETSTRING " + Number(get.StringNumber); });
+      const int line = LineNumber(get.StringNumber);
+      if (line < 0 || refusals_.Refused(command)) return 0;
+      const Line& served = editor_.lines[line];
+      get.StringLength = static_cast<int>(served.text.size());
+      if (IsAscii(served.text)) {
+        sharedText_.assign(served.text);
+        get.StringText = sharedText_.c_str();
+      } else {
+        get.StringText = served.text.c_str();
+      }
+      get.StringEOL = served.end.c_str();
+      for (const wchar_t* end : kEnds)
+        if (served.end == end) get.StringEOL = end;
+      for (const StringOverride& o : stringOverrides_) {
+        if (o.line != line) continue;
+        get.StringLength = o.length;
+        get.StringText = o.text;
+        get.StringEOL = o.end;
+      }
+      get.SelStart = -1;
+      get.SelEnd = 0;
+      return 1;
+    }
+    case ECTL_SETSTRING: {
+      const EditorSetString& set = *static_cast<const EditorSetString*>(param);
+      if (set.StringText == nullptr || set.StringLength < 0) {
+        Log([&] { return "SETSTRING " + Number(set.StringNumber); });
+        problems_.push_back("SETSTRING without a text");
+        return 0;
+      }
+      std::wstring text(set.StringText, set.StringLength);
+      const std::wstring end = set.StringEOL != nullptr ? set.StringEOL : L"<null>";
+      Log([&] {
+        return "SETSTRING " + Number(set.StringNumber) + " \"" + Escape(text) + "\" end \"" +
+               Escape(end) + "\"";
+      });
+      if (set.StringEOL == nullptr)
+        problems_.push_back("SETSTRING with a null line end: the file's last end is taken");
+      const int line = LineNumber(set.StringNumber);
+      if (line < 0 || editor_.locked || refusals_.Refused(command)) return 0;
+      editor_.lines[line].text = std::move(text);
+      editor_.lines[line].end = set.StringEOL != nullptr ? set.StringEOL : editor_.fileEnd;
+      return 1;
+    }
+    case ECTL_SETPOSITION: {
+      const EditorSetPosition& to = *static_cast<const EditorSetPosition*>(param);
+      Log([&] { return standin::SetPositionEntry(to); });
+      if (to.CurPos != -1 && to.CurTabPos != -1)
+        problems_.push_back("SETPOSITION with both a position and a column");
+      if (refusals_.Refused(command)) return 0;
+      // A locked editor moves the cursor all the same.
+      if (to.CurLine != -1 && LineNumber(to.CurLine) >= 0) editor_.cursorLine = to.CurLine;
+      if (to.CurPos != -1) editor_.cursorPosition = to.CurPos;
+      if (to.CurTabPos != -1)
+        editor_.cursorPosition = editor_.PositionOf(editor_.cursorLine, to.CurTabPos);
+      return 1;
+    }
+    case ECTL_REDRAW:
+      Log([] { return std::string("REDRAW"); });
+      if (undoDepth_ != 0) problems_.push_back("REDRAW inside an undo group");
+      return 1;
+    case ECTL_REALTOTAB:
+    case ECTL_TABTOREAL: {
+      EditorConvertPos& convert = *static_cast<EditorConvertPos*>(param);
+      const bool toCell = command == ECTL_REALTOTAB;
+      Log([&] { return standin::ConvertEntry(toCell, convert); });
+      const int line = LineNumber(convert.StringNumber);
+      if (line < 0 || refusals_.Refused(command)) return 0;
+      convert.DestPos = toCell ? editor_.CellOf(line, convert.SrcPos)
+                               : editor_.PositionOf(line, convert.SrcPos);
+      return 1;
+    }
+    case ECTL_UNDOREDO: {
+      const EditorUndoRedo& undo = *static_cast<const EditorUndoRedo*>(param);
+      static const char* const kNames[] = {"BEGIN", "END", "UNDO", "REDO"};
+      const int which = undo.Command;
+      Log([&] {
+        return std::string("UNDO ") +
+               (which >= 0 && which < 4 ? kNames[which] : std::to_string(which).c_str());
+      });
+      if (which == EUR_BEGIN) ++undoDepth_;
+      if (which == EUR_END && --undoDepth_ < 0) {
+        problems_.push_back("undo group ended without a begin");
+        undoDepth_ = 0;
+      }
+      return 1;
+    }
+    default:
+      Log([&] { return "COMMAND " + Number(command); });
+      problems_.push_back("unknown editor command " + Number(command));
+      return 0;
+  }
+}
+
+int Host::EditorControlService(int command, void* param) noexcept {
+  return activeHost->EditorControl(command, param);
+}
+
+// ---- GetMsg ---------------------------------------------------------------------------
+
+const wchar_t* Host::GetMsgService(INT_PTR pluginNumber, int messageNumber) noexcept {
+  Host& host = *activeHost;
+  host.CheckPluginNumber("GetMsg", pluginNumber);
+  if (messageNumber < 0 || messageNumber >= static_cast<int>(host.messages_.size()))
+    return nullptr;
+  return host.messages_[messageNumber].c_str();
+}
+
+// ---- The dialog services -------------------------------------------------------------
+
+HANDLE Host::DialogInitService(INT_PTR pluginNumber, int x1, int y1, int x2, int y2,
+                               const wchar_t* helpTopic, FarDialogItem* items, unsigned count,
+                               DWORD reserved, DWORD flags, FARWINDOWPROC procedure,
+                               LONG_PTR param) noexcept {
+  Host& host = *activeHost;
+  host.Log([] { return std::string("DIALOG INIT"); });
+  host.CheckPluginNumber("DialogInit", pluginNumber);
+  DialogCall call{pluginNumber, x1, y1, x2, y2,
+                  helpTopic != nullptr ? helpTopic : L"<null>", {}, reserved, flags,
+                  procedure == nullptr || procedure == &DefDlgProcService, param};
+  OpenDialog open{host.dialogCalls_.size(), {}};
+  for (unsigned i = 0; i < count; ++i) {
+    call.items.push_back({items[i], items[i].PtrData != nullptr ? items[i].PtrData : L"<null>"});
+    // far2l takes the whole of Param as the check box's state.
+    if (items[i].Type == DI_CHECKBOX)
+      open.checks[static_cast<int>(i)] = static_cast<int>(items[i].Param.Reserved);
+  }
+  host.dialogCalls_.push_back(std::move(call));
+  if (host.failDialogInit_) return AsHandle(-1);
+  const std::intptr_t handle = host.nextHandle_++;
+  host.openDialogs_[handle] = std::move(open);
+  return AsHandle(handle);
+}
+
+int Host::DialogRunService(HANDLE dialog) noexcept {
+  Host& host = *activeHost;
+  host.Log([] { return std::string("DIALOG RUN"); });
+  auto open = host.openDialogs_.find(FromHandle(dialog));
+  if (open == host.openDialogs_.end()) {
+    host.problems_.push_back("DialogRun on a dialog not open");
+    return -1;
+  }
+  if (!host.dialogRunner_) return -1;
+  return host.dialogRunner_(host.dialogCalls_[open->second.call], open->second.checks);
+}
+
+void Host::DialogFreeService(HANDLE dialog) noexcept {
+  Host& host = *activeHost;
+  host.Log([] { return std::string("DIALOG FREE"); });
+  if (host.openDialogs_.erase(FromHandle(dialog)) == 0)
+    host.problems_.push_back("DialogFree on a dialog not open");
+}
+
+LONG_PTR Host::SendDlgMessageService(HANDLE dialog, int message, int param1,
+                                     LONG_PTR param2) noexcept {
+  Host& host = *activeHost;
+  host.Log([&] {
+    return (message == DM_GETCHECK ? std::string("DM_GETCHECK ")
+                                   : "MESSAGE " + Number(message) + " ") +
+           Number(param1);
+  });
+  auto open = host.openDialogs_.find(FromHandle(dialog));
+  if (open == host.openDialogs_.end()) {
+    host.problems_.push_back("SendDlgMessage to a dialog not open");
+    return 0;
+  }
+  if (message != DM_GETCHECK || param2 != 0) {
+    host.problems_.push_back("dialog message " + Number(message) + " not expected");
+    return 0;
+  }
+  auto check = open->second.checks.find(param1);
+  if (check == open->second.checks.end()) {
+    host.problems_.push_back("DM_GETCHECK of item " + Number(param1) + ", not a check box");
+    return 0;
+  }
+  return check->second;
+}
+
+LONG_PTR Host::DefDlgProcService(HANDLE, int, int, LONG_PTR) noexcept { return 0; }
+
+// ---- Helpers ---------------------------------------------------------------------------
+
+INPUT_RECORD KeyEvent(WORD virtualKey, bool keyDown, wchar_t character, DWORD controlKeyState,
+                      WORD repeatCount, WORD eventType) {
+  INPUT_RECORD event;
+  std::memset(&event, 0, sizeof event);
+  event.EventType = eventType;
+  KEY_EVENT_RECORD& key = event.Event.KeyEvent;
+  key.bKeyDown = keyDown ? 1 : 0;
+  key.wRepeatCount = repeatCount;
+  key.wVirtualKeyCode = virtualKey;
+  key.wVirtualScanCode = virtualKey == VK_BACK ? 0x0e : 0;
+  key.uChar.UnicodeChar = character;
+  key.dwControlKeyState = controlKeyState;
+  return event;
+}
+
+INPUT_RECORD IdleEvent() {
+  INPUT_RECORD event;
+  std::memset(&event, 0, sizeof event);
+  event.EventType = KEY_EVENT;
+  return event;
+}
+
+std::string Escape(const std::wstring& text) {
+  std::string shown;
+  for (wchar_t unit : text) {
+    const std::uint32_t code = static_cast<std::uint32_t>(unit);
+    if (code == '\t') shown += "\\t";
+    else if (code == '\r') shown += "\\r";
+    else if (code == '\n') shown += "\\n";
+    else if (code == '\\' || code == '"') (shown += '\\') += static_cast<char>(code);
+    else if (code >= 32 && code < 127) shown += static_cast<char>(code);
+    else {
+      char hex[16];
+      std::snprintf(hex, sizeof hex, "\\u{%x}", code);
+      shown += hex;
+    }
+  }
+  return shown;
+}
+
+std::wstring FromUtf8(const std::string& bytes) {
+  std::wstring text;
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const unsigned char lead = static_cast<unsigned char>(bytes[i]);
+    const int extra = lead < 0x80 ? 0 : lead >= 0xf0 ? 3 : lead >= 0xe0 ? 2 : lead >= 0xc0 ? 1 : -1;
+    std::uint32_t code = extra <= 0 ? lead : lead & (0x3fu >> extra);
+    bool valid = extra >= 0 && i + extra < bytes.size();
+    for (int k = 1; valid && k <= extra; ++k) {
+      const unsigned char next = static_cast<unsigned char>(bytes[i + k]);
+      valid = (next & 0xc0) == 0x80;
+      code = code << 6 | (next & 0x3f);
+    }
+    if (!valid) {
+      text += L'\xfffd';
+      ++i;
+      continue;
+    }
+    text += static_cast<wchar_t>(code);
+    i += extra + 1;
+  }
+  return text;
+}
+
+std::string ToUtf8(const std::wstring& text) {
+  std::string bytes;
+  for (wchar_t unit : text) {
+    const std::uint32_t c = static_cast<std::uint32_t>(unit);
+    if (c < 0x80) {
+      bytes += static_cast<char>(c);
+    } else if (c < 0x800) {
+      bytes += static_cast<char>(0xc0 | c >> 6);
+      bytes += static_cast<char>(0x80 | (c & 0x3f));
+    } else if (c < 0x10000) {
+      bytes += static_cast<char>(0xe0 | c >> 12);
+      bytes += static_cast<char>(0x80 | (c >> 6 & 0x3f));
+      bytes += static_cast<char>(0x80 | (c & 0x3f));
+    } else {
+      bytes += static_cast<char>(0xf0 | c >> 18);
+      bytes += static_cast<char>(0x80 | (c >> 12 & 0x3f));
+      bytes += static_cast<char>(0x80 | (c >> 6 & 0x3f));
+      bytes += static_cast<char>(0x80 | (c & 0x3f));
+    }
+  }
+  return bytes;
+}
+
+}  // namespace standin_far2l

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Checks the far2l packages and the install rules as a user meets them:
+# the tar.gz holds Dentaro/plug/ with the module, its texts and the install
+# note; the .deb puts them under /usr/lib/far2l/Plugins/dentaro/plug and
+# depends on far2l; `cmake --install` into a far2l prefix puts them where
+# far2l finds them, and (when a far2l can be had) far2l run from that
+# prefix lists the plugin with nothing else set.
+# Usage: check_package.sh BUILD_DIR VERSION
+set -euo pipefail
+build=$(cd "$1" && pwd) version=$2
+here=$(cd "$(dirname "$0")" && pwd)
+fail() { echo "check_package: $*" >&2; exit 1; }
+work=$(mktemp -d "${TMPDIR:-/tmp}/far2l-package-XXXXXX")
+session=f2l-pkg-$$
+trap 'tmux kill-session -t "$session" 2>/dev/null || true; rm -rf "$work"' EXIT
+# A test stopped from outside (a timeout) still ends its sessions.
+trap 'exit 143' TERM INT
+files="DentaroEng.hlf DentaroEng.lng DentaroRus.hlf DentaroRus.lng dentaro.far-plug-wide"
+
+tarball=$build/dentaro-$version-far2l-x86_64.tar.gz
+[ -f "$tarball" ] || fail "no $tarball"
+listed=$(tar -tzf "$tarball" | grep -v '/$' | sort | tr '\n' ' ')
+want=$(for f in $files INSTALL.txt; do echo "Dentaro/plug/$f"; done | sort | tr '\n' ' ')
+[ "$listed" = "$want" ] || fail "the tar.gz holds: $listed"
+echo "tar.gz: $listed"
+
+deb=$build/dentaro_${version}_amd64.deb
+[ -f "$deb" ] || fail "no $deb"
+mkdir -p "$work/deb" && (cd "$work/deb" && cmake -E tar xf "$deb" && cmake -E tar xf data.tar.gz &&
+                         cmake -E tar xf control.tar.gz)
+grep -qx 'Depends: far2l' "$work/deb/control" || fail ".deb control: $(cat "$work/deb/control")"
+for f in $files; do
+  [ -f "$work/deb/usr/lib/far2l/Plugins/dentaro/plug/$f" ] || fail ".deb lacks $f"
+done
+echo ".deb: $(grep -E '^(Package|Depends|Architecture):' "$work/deb/control" | tr '\n' ' ')"
+
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" >/dev/null
+installed=$(cd "$prefix" && find . -type f | sort | tr '\n' ' ')
+want=$( (for f in $files; do echo "./lib/far2l/Plugins/dentaro/plug/$f"; done
+         echo ./share/doc/dentaro/INSTALL.txt) | sort | tr '\n' ' ')
+[ "$installed" = "$want" ] || fail "cmake --install made: $installed"
+echo "cmake --install: $installed"
+
+# far2l from a prefix of its own (a copy of one), the plugin installed
+# there: listed in the plugins' configuration menu without any setting.
+if ! far2l=$("$here/../../scripts/far2l.sh" 2>/dev/null) || ! command -v tmux >/dev/null; then
+  echo "no far2l: the installed plugin was not run"
+  exit 0
+fi
+far2l_prefix=$(cd "$(dirname "$far2l")/.." && pwd)
+cp -a "$far2l_prefix/bin" "$far2l_prefix/share" "$prefix/"
+[ -d "$far2l_prefix/lib/far2l" ] && cp -a "$far2l_prefix/lib/far2l/." "$prefix/lib/far2l/"
+mkdir -p "$work/profile/.config/settings"
+printf '[Upgrade]\nUpgradedOn=0x0\n' >"$work/profile/.config/settings/config.ini"
+. "$here/../realhost/lib-screen.sh"
+cd "$work"
+screen_start "$session" env LANG=C.UTF-8 "$prefix/bin/far2l" --tty --nodetect --mortal \
+  -u "$work/profile"
+screen_wait "$session" '^1[^ ]+ +2[^ ]+ +3' 10 || screen_fail "far2l did not start" || exit 1
+screen_keys "$session" M-S-F9
+screen_wait "$session" 'Dentaro outdent' || screen_fail "far2l did not list the installed plugin" ||
+  exit 1
+echo "far2l from the prefix lists the installed plugin"

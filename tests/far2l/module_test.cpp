@@ -1,0 +1,187 @@
+// What the far2l module tells far2l about itself, its dialog, and the texts
+// it takes from its language and help files.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "standin/common/language_file.h"
+#include "tests/far2l/far2l_fixture.h"
+
+namespace {
+
+using namespace far2l;
+using Calls = std::vector<std::string>;
+using standin_far2l::Escape;
+
+TEST_F(Far2lTest, TheRequiredInterfaceIsOneThisFar2lAccepts) {
+  const int version = module_.GetMinFarVersionW();
+  EXPECT_EQ(version, (2 << 16) | 6);
+  // far2l 2.8 (0x00020008) refuses a module whose minor, in the low word,
+  // is higher than its own, or equal with a higher major.
+  const int far2l28 = 0x00020008;
+  const int minor = version & 0xffff, major = version >> 16;
+  EXPECT_TRUE(minor < (far2l28 & 0xffff) ||
+              (minor == (far2l28 & 0xffff) && major <= (far2l28 >> 16)));
+}
+
+TEST_F(Far2lTest, PluginInfoOffersOneConfigurationEntry) {
+  host_.SetMessages({L"Dentaro outdent"});
+  Start();
+  PluginInfo info;
+  std::memset(&info, 0, sizeof info);  // far2l zeroes the record first
+  module_.GetPluginInfoW(&info);
+  EXPECT_EQ(info.StructSize, static_cast<int>(sizeof info));
+  EXPECT_EQ(info.Flags, PF_DISABLEPANELS);
+  EXPECT_EQ(info.DiskMenuStringsNumber, 0);
+  EXPECT_EQ(info.PluginMenuStringsNumber, 0);
+  // Fields of packed records are copied before they are compared: a
+  // reference to one need not be aligned.
+  const wchar_t* const prefix = info.CommandPrefix;
+  EXPECT_EQ(prefix, nullptr);
+  EXPECT_EQ(info.SysID, 0u);
+  ASSERT_EQ(info.PluginConfigStringsNumber, 1);
+  const wchar_t* const* const strings = info.PluginConfigStrings;
+  ASSERT_NE(strings, nullptr);
+  EXPECT_EQ(std::wstring(info.PluginConfigStrings[0]), L"Dentaro outdent");
+
+  // Without a message the entry still has a text.
+  host_.SetMessages({});
+  module_.GetPluginInfoW(&info);
+  EXPECT_EQ(std::wstring(info.PluginConfigStrings[0]), L"Dentaro");
+  module_.GetPluginInfoW(nullptr);
+}
+
+// The interface-3 dialog's layout in far2l's items: a margin inside the
+// double frame, the check box, a separator, OK and Cancel centred on one
+// line; help topic Config, the module named by its ModuleNumber.
+TEST_F(Far2lTest, TheDialogIsLaidOutAsTheOtherHostsOne) {
+  host_.SetMessages({L"Dentaro outdent", L"&Fill blank lines with indentation", L"OK",
+                     L"Cancel"});
+  Start();
+  host_.SetDialogRunner([](const standin_far2l::DialogCall&, auto&) { return -1; });
+  EXPECT_EQ(module_.ConfigureW(0), 0);
+  ASSERT_EQ(host_.DialogCalls().size(), 1u);
+  const standin_far2l::DialogCall& call = host_.DialogCalls()[0];
+  EXPECT_EQ(call.pluginNumber, standin_far2l::Host::kModuleNumber);
+  EXPECT_EQ(call.helpTopic, L"Config");
+  EXPECT_EQ(call.x1, -1);
+  EXPECT_EQ(call.y1, -1);
+  const int width = call.x2, height = call.y2;
+  EXPECT_EQ(width, 50);
+  EXPECT_EQ(height, 7);
+  EXPECT_TRUE(call.defaultProcedure);
+  ASSERT_EQ(call.items.size(), 5u);
+
+  const FarDialogItem& frame = call.items[0].item;
+  EXPECT_EQ(frame.Type, DI_DOUBLEBOX);
+  EXPECT_EQ(call.items[0].data, L"Dentaro outdent");
+  EXPECT_EQ(frame.X1, 3);
+  EXPECT_EQ(frame.Y1, 1);
+  EXPECT_EQ(frame.X2, width - 4);
+  EXPECT_EQ(frame.Y2, height - 2);
+
+  const FarDialogItem& box = call.items[1].item;
+  EXPECT_EQ(box.Type, DI_CHECKBOX);
+  EXPECT_EQ(call.items[1].data, L"&Fill blank lines with indentation");
+  EXPECT_EQ(box.X1, frame.X1 + 2) << "a margin inside the frame";
+  EXPECT_EQ(box.Y1, frame.Y1 + 1);
+  EXPECT_EQ(box.Focus, 1);
+  const DWORD_PTR state = box.Param.Reserved;
+  EXPECT_EQ(state, 0u) << "the whole place is the state: off";
+
+  const FarDialogItem& separator = call.items[2].item;
+  EXPECT_EQ(separator.Type, DI_TEXT);
+  EXPECT_EQ(separator.Flags & DIF_SEPARATOR, DIF_SEPARATOR);
+  EXPECT_EQ(separator.Y1, box.Y1 + 1);
+
+  for (int i : {3, 4}) {
+    const FarDialogItem& button = call.items[i].item;
+    EXPECT_EQ(button.Type, DI_BUTTON) << i;
+    EXPECT_EQ(button.Flags & DIF_CENTERGROUP, DIF_CENTERGROUP) << i;
+    EXPECT_EQ(button.Y1, separator.Y1 + 1) << i;
+    EXPECT_EQ(button.Y1, frame.Y2 - 1) << i;
+  }
+  EXPECT_EQ(call.items[3].data, L"OK");
+  EXPECT_EQ(call.items[3].item.DefaultButton, 1);
+  EXPECT_EQ(call.items[4].data, L"Cancel");
+  EXPECT_EQ(call.items[4].item.DefaultButton, 0);
+  EXPECT_EQ(host_.CallLog(), (Calls{"DIALOG INIT", "DIALOG RUN", "DIALOG FREE"}));
+}
+
+TEST_F(Far2lTest, ADialogFar2lCannotMakeChangesNothing) {
+  Start();
+  host_.FailDialogInit(true);
+  EXPECT_EQ(module_.ConfigureW(0), 0);
+  EXPECT_EQ(host_.CallLog(), Calls{"DIALOG INIT"});
+  EXPECT_EQ(FileBytes(SettingsFile()), "<missing>");
+}
+
+// The texts come from the language file beside the module, in far2l's
+// language, as GetMsg serves them.
+TEST_F(Far2lTest, TheDialogAndMenuTakeTheLanguageFilesTexts) {
+  const std::string folder = module_.Folder();
+  struct {
+    const char* file;
+    std::wstring title, checkBox, ok, cancel;
+  } const languages[] = {
+      {"DentaroEng.lng", L"Dentaro outdent", L"&Fill blank lines with indentation", L"OK",
+       L"Cancel"},
+      {"DentaroRus.lng", L"\x041e\x0442\x0441\x0442\x0443\x043f\x044b Dentaro",
+       L"&\x0417\x0430\x043f\x043e\x043b\x043d\x044f\x0442\x044c \x043f\x0443\x0441\x0442\x044b"
+       L"\x0435 \x0441\x0442\x0440\x043e\x043a\x0438 \x043e\x0442\x0441\x0442\x0443\x043f\x043e"
+       L"\x043c",
+       L"\x041f\x0440\x0438\x043d\x044f\x0442\x044c", L"\x041e\x0442\x043c\x0435\x043d\x0430"},
+  };
+  for (const auto& language : languages) {
+    SCOPED_TRACE(language.file);
+    ASSERT_TRUE(host_.LoadMessages(folder + "/" + language.file));
+    Start();
+    PluginInfo info{};
+    module_.GetPluginInfoW(&info);
+    EXPECT_EQ(Escape(info.PluginConfigStrings[0]), Escape(language.title));
+    host_.SetDialogRunner([](const standin_far2l::DialogCall&, auto&) { return -1; });
+    module_.ConfigureW(0);
+    const std::vector<standin_far2l::DialogItemCopy>& items = host_.DialogCalls().back().items;
+    EXPECT_EQ(Escape(items.at(0).data), Escape(language.title));
+    EXPECT_EQ(Escape(items.at(1).data), Escape(language.checkBox));
+    EXPECT_EQ(Escape(items.at(3).data), Escape(language.ok));
+    EXPECT_EQ(Escape(items.at(4).data), Escape(language.cancel));
+  }
+}
+
+// far2l shows the topic a line "@Config" opens, both for F1 in the dialog
+// and for Shift+F1 on the menu entry; it knows no "@Name=Topic" aliases.
+TEST_F(Far2lTest, EachHelpFileHasARealConfigTopic) {
+  for (const char* file : {"DentaroEng.hlf", "DentaroRus.hlf"}) {
+    SCOPED_TRACE(file);
+    // far2l reads the files as UTF-8, with or without a byte order mark.
+    const std::optional<std::string> bytes =
+        standin::ReadFileBytes(module_.Folder() + "/" + file);
+    ASSERT_TRUE(bytes.has_value());
+    const std::optional<std::string> text = standin::WithoutUtf8Bom(*bytes);
+    const std::optional<standin::HelpFile> help = standin::ParseHelpFile(text ? *text : *bytes);
+    ASSERT_TRUE(help.has_value());
+    EXPECT_TRUE(help->aliases.empty());
+    const standin::HelpTopic* config = nullptr;
+    const standin::HelpTopic* contents = nullptr;
+    for (const standin::HelpTopic& topic : help->topics) {
+      if (topic.name == "Config") config = &topic;
+      if (topic.name == "Contents") contents = &topic;
+    }
+    ASSERT_NE(config, nullptr);
+    ASSERT_NE(contents, nullptr);
+    // Every link names a topic the file has.
+    for (const standin::HelpTopic& topic : help->topics)
+      for (const std::string& line : topic.lines)
+        for (std::size_t at = line.find("@"); at != std::string::npos;
+             at = line.find("@", at + 1)) {
+          const std::size_t close = line.find('@', at + 1);
+          if (close == std::string::npos) break;
+          const std::string target = line.substr(at + 1, close - at - 1);
+          EXPECT_TRUE(target == "Config" || target == "Contents") << line;
+          at = close;
+        }
+  }
+}
+
+}  // namespace
