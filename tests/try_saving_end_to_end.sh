@@ -49,11 +49,11 @@ keys F10
 
 # The terminal goes away with unsaved text: the text is rescued to a new
 # file, the earlier rescue left as it was.
-open_file "$scratch/doc"
+start 200 20 "XDG_STATE_HOME=$scratch/state" "$no_leak_check" -- "$scratch/doc"
 wait_for "rescued to $scratch/doc.rescued"
 keys q
 wait_for "doc *"
-tmux -S "$socket" kill-server
+hang_up
 for _ in $(seq 100); do
   [ -s "$scratch/doc.rescued.2" ] && break
   sleep 0.1
