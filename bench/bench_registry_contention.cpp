@@ -35,7 +35,7 @@ constexpr const char* kSharedKey = "Software\\Contention";
 struct Outcome {
   int failed;
   LONG firstCode;   // the first failure's result code
-  int codes[8];     // failures by kind of call: create, set own, set shared, query
+  int codes[4];     // failures by kind of call: create, set own, set shared, query
   int wrongReads;   // a read that succeeded with bytes other than written
 };
 
@@ -122,8 +122,8 @@ int Missing(int processes, int calls) {
     int last = -1;
     for (int call = 2; call < calls; call += 4) last = call;
     std::string read;
-    if (last >= 0 && (Load(shared, name.c_str(), read) != ERROR_SUCCESS || read != std::to_string(last)))
-      ++missing;
+    const bool stored = Load(shared, name.c_str(), read) == ERROR_SUCCESS;
+    if (last >= 0 && (!stored || read != std::to_string(last))) ++missing;
     for (int call = 0; call + 1 < calls; call += 4) {
       HKEY own = nullptr;
       if (RegCreateKeyA(HKEY_CURRENT_USER, OwnKey(process, call).c_str(), &own) != ERROR_SUCCESS) {
@@ -232,7 +232,8 @@ int main(int argc, char** argv) {
   if (failed != 0) {
     std::printf("failed: %d creating a key, %d storing its own value, %d storing the shared "
                 "value, %d reading;", byKind[0], byKind[1], byKind[2], byKind[3]);
-    for (const auto& [code, count] : byFirstCode) std::printf(" code %ld first in %d", static_cast<long>(code), count);
+    for (const auto& [code, count] : byFirstCode)
+      std::printf(" code %ld first in %d", static_cast<long>(code), count);
     std::printf("\n");
   }
   if (wrongReads != 0) std::printf("reads that gave other bytes than written: %d\n", wrongReads);

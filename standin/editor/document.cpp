@@ -278,15 +278,17 @@ std::string WhyInPlace(const std::string& target, const struct stat& old, bool d
 
 // Sets the set-user-ID and set-group-ID bits of Mode again on the open
 // file, which the system clears when someone without the privilege to keep
-// them writes it. Only the file's owner may, and the set-group-ID bit only
-// for a group of the owner's. Empty when the file has Mode's bits now; else
-// which bits it lost.
+// them writes it; its other permissions stay as they are. Only the file's
+// owner may, and the set-group-ID bit only for a group of the owner's.
+// Empty when the file has Mode's bits now; else which bits it lost.
 std::string KeepSpecialBits(int fd, mode_t mode) {
+  constexpr mode_t kSpecial = S_ISUID | S_ISGID;
   struct stat about;
+  if ((mode & kSpecial) == 0 || ::fstat(fd, &about) != 0) return {};
+  if ((mode & kSpecial & ~about.st_mode) != 0)
+    ::fchmod(fd, (about.st_mode & 07777) | (mode & kSpecial));
   if (::fstat(fd, &about) != 0) return {};
-  if ((about.st_mode & 07777) != mode) ::fchmod(fd, mode);
-  if (::fstat(fd, &about) != 0) return {};
-  const mode_t lost = mode & ~about.st_mode & (S_ISUID | S_ISGID);
+  const mode_t lost = mode & kSpecial & ~about.st_mode;
   if (lost == (S_ISUID | S_ISGID)) return "its set-user-ID and set-group-ID bits could not be kept";
   if (lost == S_ISUID) return "its set-user-ID bit could not be kept";
   if (lost == S_ISGID) return "its set-group-ID bit could not be kept";
