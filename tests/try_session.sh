@@ -99,7 +99,7 @@ paste() {
 }
 
 # start WIDTH HEIGHT [ENV=VALUE...] -- ARGUMENTS...: runs the editor in a
-# shell that records its exit status in $scratch/exit-status; the pane stays
+# shell that records its exit status in $status_file; the pane stays
 # after it, to be read.
 start() {
   local width=$1 height=$2
@@ -107,14 +107,16 @@ start() {
   local environment=(TERM=screen LANG=C.UTF-8 LC_ALL=C.UTF-8 "DENTARO_REGISTRY=$scratch/registry")
   while [ "$1" != -- ]; do environment+=("$1"); shift; done
   shift
-  rm -f "$scratch/exit-status"
-  local run
-  run=$(printf '%q ' env "${environment[@]}" "$program" "$@")
-  run="$run; echo \$? >$(printf '%q' "$scratch/exit-status")"
-  # Each session on a server of its own; the one before ends.
+  # Each session on a server of its own, and its exit status in a file of
+  # its own (the session before, ended now, may still write its own); the
+  # one before ends.
   end_session || fail "the editor of the session before did not end"
   sessions=$((sessions + 1))
   socket=$scratch/tmux.$sessions
+  status_file=$scratch/exit-status.$sessions
+  local run
+  run=$(printf '%q ' env "${environment[@]}" "$program" "$@")
+  run="$run; echo \$? >$(printf '%q' "$status_file")"
   tmux -S "$socket" -f "$scratch/tmux.conf" new-session -d -s try -x "$width" -y "$height" "$run"
 }
 # The terminal goes away under the editor (start it with $no_leak_check):
@@ -132,9 +134,9 @@ hang_up() {
 # Waits for the editor to end; its exit status.
 exit_status() {
   for _ in $(seq 100); do
-    [ -s "$scratch/exit-status" ] && break
+    [ -s "$status_file" ] && break
     sleep 0.1
   done
-  [ -s "$scratch/exit-status" ] || fail "the editor did not end"
-  cat "$scratch/exit-status"
+  [ -s "$status_file" ] || fail "the editor did not end"
+  cat "$status_file"
 }
