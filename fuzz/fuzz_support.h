@@ -74,7 +74,7 @@ inline const std::string& UseOwnRegistryFile() {
     static std::string file = std::string(made) + "/registry.db";
     std::atexit([] {
       std::remove(file.c_str());
-      std::remove((file + "-journal").c_str());
+      for (const char* beside : {"-journal", "-wal", "-shm"}) std::remove((file + beside).c_str());
       ::rmdir(file.substr(0, file.rfind('/')).c_str());
     });
     return file;

@@ -5,6 +5,7 @@
 // need an ordinary user (permissions root ignores): as root those run in a
 // child process as "nobody"; without root, the root-only ones are skipped.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -46,12 +47,20 @@ struct stat StatOf(const fs::path& path) {
   return about;
 }
 
+// A group "nobody" is made a member of in AsNobody, and one it is not in.
+constexpr gid_t kNobodysOtherGroup = 100;
+constexpr gid_t kNotNobodysGroup = 0;
+
 // Runs Body as "nobody" in a child process (as the caller when not root)
-// and gives back its exit code.
-int AsNobody(const std::function<int()>& body) {
+// and gives back its exit code. As nobody it is in its own group and in
+// Groups, none of root's.
+int AsNobody(const std::function<int()>& body, const std::vector<gid_t>& groups = {}) {
   const pid_t pid = ::fork();
   if (pid == 0) {
-    if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(99);
+    if (::geteuid() == 0 &&
+        (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(kNobody) != 0 ||
+         ::setuid(kNobody) != 0))
+      ::_exit(99);
     ::alarm(60);
     ::_exit(body());
   }
@@ -160,6 +169,133 @@ TEST_F(Document, SavesInPlaceWhereReplacingWouldChangeTheFile) {
   }
 }
 
+// Writing a file clears its set-user-ID and set-group-ID bits (for anyone
+// without the privilege to keep them, so the cases run as "nobody"): a save
+// in place sets them again where the owner may, and says which it could
+// not; a replacing save gives them to the new file. Each file belongs to
+// nobody, in a folder open to all.
+TEST_F(Document, SpecialBitsSurviveASave) {
+  const bool root = ::geteuid() == 0;
+  struct Case {
+    const char* what;
+    mode_t mode;
+    gid_t group;            // as root; else the caller's own group
+    bool hardLink;          // so that the save is in place
+    bool needsRoot;         // a group nobody is not in
+    mode_t after;
+    const char* inPlace;    // what the outcome says; null: replaced
+  };
+  const Case cases[] = {
+      {"set-user-ID, another name", 04755, kNobody, true, false, 04755, "hard links"},
+      {"set-group-ID, another name", 02775, kNobody, true, false, 02775, "hard links"},
+      {"both, another name", 06775, kNobodysOtherGroup, true, false, 06775, "hard links"},
+      {"set-user-ID, replaced", 04755, kNobody, false, false, 04755, nullptr},
+      {"set-group-ID of another of nobody's groups, replaced", 02775, kNobodysOtherGroup, false,
+       false, 02775, nullptr},
+      {"set-group-ID of a group nobody is not in", 02775, kNotNobodysGroup, false, true, 0775,
+       "set-group-ID bit could not be kept"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needsRoot && !root) {
+      std::cout << "[ note ] " << c.what << ": needs root to set up; not tried\n";
+      continue;
+    }
+    const fs::path doc = Path("doc");
+    std::error_code ignored;
+    fs::remove(doc, ignored);
+    fs::remove(Path("other name"), ignored);
+    WriteFile(doc, "old text\n");
+    if (root) {
+      ASSERT_EQ(::chown(doc.c_str(), kNobody, c.group), 0);
+    }
+    ASSERT_EQ(::chmod(doc.c_str(), c.mode), 0);
+    ASSERT_EQ(StatOf(doc).st_mode & 07777, c.mode) << "cannot be set up";
+    if (c.hardLink) fs::create_hard_link(doc, Path("other name"));
+    const ino_t inode = StatOf(doc).st_ino;
+
+    EXPECT_EQ(AsNobody([&] {
+                std::string error;
+                standin::WriteOutcome outcome;
+                if (!standin::WriteDocument(doc, "new text\n", &error, &outcome)) return 1;
+                if (c.inPlace == nullptr) return outcome.inPlace.empty() ? 0 : 2;
+                return outcome.inPlace.find(c.inPlace) != std::string::npos ? 0 : 3;
+              }, {kNobodysOtherGroup}),
+              0);
+    EXPECT_EQ(ReadFile(doc), "new text\n");
+    EXPECT_EQ(StatOf(doc).st_ino == inode, c.inPlace != nullptr);
+    EXPECT_EQ(StatOf(doc).st_mode & 07777, c.after) << std::oct << (StatOf(doc).st_mode & 07777);
+    if (root) {
+      EXPECT_EQ(StatOf(doc).st_gid, c.group);
+    }
+  }
+}
+
+// In a set-group-ID folder a new file takes the folder's group; a file of
+// another group saved there keeps its own, replaced as usual.
+TEST_F(Document, ASaveInASetGroupIdFolderKeepsTheFilesGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a folder of another group needs root to set up";
+  const fs::path shared = Path("shared");
+  fs::create_directory(shared);
+  ASSERT_EQ(::chown(shared.c_str(), kNobody, kNobodysOtherGroup), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 02777), 0);
+  const fs::path doc = shared / "doc";
+  WriteFile(doc, "old text\n");
+  ASSERT_EQ(::chown(doc.c_str(), kNobody, kNobody), 0);
+  const ino_t inode = StatOf(doc).st_ino;
+
+  EXPECT_EQ(AsNobody([&] {
+              std::string error;
+              standin::WriteOutcome outcome;
+              if (!standin::WriteDocument(doc, "new text\n", &error, &outcome)) return 1;
+              return outcome.inPlace.empty() ? 0 : 2;
+            }),
+            0);
+  EXPECT_EQ(ReadFile(doc), "new text\n");
+  EXPECT_NE(StatOf(doc).st_ino, inode) << "replaced, as an ordinary file is";
+  EXPECT_EQ(StatOf(doc).st_gid, kNobody);
+  EXPECT_EQ(Names(shared), std::vector<std::string>{"doc"});
+}
+
+// The temporary file of a save takes 15 bytes beside the file's name; a
+// name too long for that still saves, by replacing, and leaves nothing.
+TEST_F(Document, ANameOfUpTo255BytesIsSaved) {
+  const std::string e_acute = "\xc3\xa9";
+  std::string utf8;
+  while (utf8.size() + e_acute.size() <= 255) utf8 += e_acute;
+  utf8 += "x";
+  const std::string names[] = {std::string(240, 'n'), std::string(241, 'n'),
+                               std::string(255, 'n'), utf8};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(std::to_string(name.size()) + " bytes");
+    ASSERT_EQ(name.size() <= 255, true);
+    const fs::path doc = Path(name);
+    WriteFile(doc, "old text\n");
+    const ino_t inode = StatOf(doc).st_ino;
+    std::string error;
+    standin::WriteOutcome outcome;
+    ASSERT_TRUE(standin::WriteDocument(doc, "new text\n", &error, &outcome)) << error;
+    EXPECT_EQ(ReadFile(doc), "new text\n");
+    EXPECT_TRUE(outcome.inPlace.empty()) << outcome.inPlace;
+    EXPECT_NE(StatOf(doc).st_ino, inode);
+    EXPECT_EQ(Names(folder_), std::vector<std::string>{name});
+    EXPECT_TRUE(standin::ReadDocument(doc).leftovers.empty());
+    fs::remove(doc);
+  }
+}
+
+// Opening takes room for the file's size before reading, so that the
+// buffer never grows (a grown buffer briefly needs the old one beside one
+// twice its size). A size just past a power of two shows it.
+TEST_F(Document, OpeningTakesTheFilesSizeAtOnce) {
+  const std::size_t size = (std::size_t{1} << 20) + 1;
+  WriteFile(Path("doc"), std::string(size, 'x'));
+  const standin::DocumentRead read = standin::ReadDocument(Path("doc"));
+  ASSERT_EQ(read.status, standin::DocumentRead::Status::Read);
+  EXPECT_EQ(read.bytes.size(), size);
+  EXPECT_LE(read.bytes.capacity(), size + 64 * 1024);
+}
+
 // An editor's text goes to the file piece by piece, never built whole: what
 // arrives is byte for byte the text, across many write chunks, whether the
 // file is replaced or written in place. A source that hands over fewer bytes
@@ -262,6 +398,29 @@ TEST_F(Document, AChangeOnTheDiskSinceOpeningIsNoticed) {
   const timespec later[2] = {{0, UTIME_OMIT}, {read.stamp.modified.tv_sec + 5, 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, doc.c_str(), later, 0), 0);
   EXPECT_TRUE(standin::ChangedOnDisk(doc, read.stamp));
+
+  // Same size and the old time set back: the status change time shows it.
+  // (Rewritten until that time has moved on, as it counts in clock ticks.)
+  const standin::DocumentRead again = standin::ReadDocument(doc);
+  const timespec old_times[2] = {{0, UTIME_OMIT}, again.stamp.modified};
+  for (int round = 0; round < 1000; ++round) {
+    WriteFile(doc, "six");
+    ASSERT_EQ(::utimensat(AT_FDCWD, doc.c_str(), old_times, 0), 0);
+    const struct stat now = StatOf(doc);
+    if (now.st_ctim.tv_sec != again.stamp.changed.tv_sec ||
+        now.st_ctim.tv_nsec != again.stamp.changed.tv_nsec)
+      break;
+  }
+  ASSERT_EQ(StatOf(doc).st_size, again.stamp.size);
+  EXPECT_TRUE(standin::ChangedOnDisk(doc, again.stamp)) << "same size and time";
+
+  // Another file of the same size and time renamed over it: its inode shows.
+  const standin::DocumentRead third = standin::ReadDocument(doc);
+  WriteFile(Path("new"), "ten");
+  const timespec third_times[2] = {{0, UTIME_OMIT}, third.stamp.modified};
+  ASSERT_EQ(::utimensat(AT_FDCWD, Path("new").c_str(), third_times, 0), 0);
+  fs::rename(Path("new"), doc);
+  EXPECT_TRUE(standin::ChangedOnDisk(doc, third.stamp)) << "another file, same size and time";
 
   std::string error;
   standin::WriteOutcome outcome;

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "standin/registry/testing.h"
+#include "tests/held_write_lock.h"
 #endif
 
 #include <gtest/gtest.h>
@@ -483,6 +484,25 @@ TEST_F(Registry, ConcurrentWritersLoseNothing) {
   }
   EXPECT_EQ(sql(file_, "SELECT count(*) FROM keys"),
             std::vector<std::string>{std::to_string(3 + kWriters * (1 + kSaves))});
+}
+
+// A program that keeps a writing transaction open, longer than a read could
+// ever wait, holds up no reader: this process and another read the last
+// committed value while the lock is still held.
+TEST_F(Registry, AReadDoesNotWaitForAWriter) {
+  const HKEY key = open(HKEY_CURRENT_USER, kKeyPath);
+  ASSERT_EQ(set(key, "CopySpaces", REG_SZ, "1"), ERROR_SUCCESS);
+  const testing_registry::HeldWriteLock lock(file_);
+  ASSERT_TRUE(lock.Held());
+
+  EXPECT_EQ(in_child([] {
+              HKEY child_key = nullptr;
+              if (RegCreateKeyA(HKEY_CURRENT_USER, kKeyPath, &child_key) != ERROR_SUCCESS) return 1;
+              return query(child_key, "CopySpaces") == Read{ERROR_SUCCESS, REG_SZ, "1"} ? 0 : 2;
+            }),
+            0);
+  EXPECT_EQ(query(key, "CopySpaces"), (Read{ERROR_SUCCESS, REG_SZ, "1"}));
+  EXPECT_TRUE(lock.StillHeld()) << "the reads waited until the lock was let go";
 }
 
 TEST_F(Registry, OpeningKeysThatExistWritesNothing) {

@@ -5,7 +5,10 @@
 #include "tests/module_fixture.h"
 
 #ifndef _WIN32
+#include <cstdlib>
+
 #include "standin/registry/testing.h"
+#include "tests/held_write_lock.h"
 #endif
 
 namespace {
@@ -130,6 +133,22 @@ TEST_F(SettingsTest, AFailedReadStoresTheDefaultAndKeepsTheFlag) {
   StandinRegistryFail("query", 0);
   EXPECT_EQ(Flag(), 1);
   EXPECT_EQ(StoredCopySpaces(), (StoredValue{REG_SZ, "0"}));
+}
+
+// Another program in the middle of a write to the registry, for longer than
+// a read could wait: a start still reads the stored setting, and the stored
+// value stays as it was.
+TEST_F(SettingsTest, AStartWhileAnotherProcessWritesKeepsTheStoredSetting) {
+  StartWithCopySpaces(true);
+  Reload();  // the flag 0 again, as in a new host
+  {
+    const testing_registry::HeldWriteLock lock(std::getenv("DENTARO_REGISTRY"));
+    ASSERT_TRUE(lock.Held());
+    Start();
+    EXPECT_TRUE(lock.StillHeld()) << "the start waited until the lock was let go";
+  }
+  EXPECT_EQ(Flag(), -1);
+  EXPECT_EQ(StoredCopySpaces(), (StoredValue{REG_SZ, "1"}));
 }
 #endif
 

@@ -76,7 +76,8 @@ void UseScratchRegistry() {
   static const std::string path = [] {
     if (mkdtemp(folder) == nullptr) return std::string("/tmp/dentaro-test-registry");
     std::atexit([] {
-      std::remove((std::string(folder) + "/registry").c_str());
+      for (const char* name : {"/registry", "/registry-journal", "/registry-wal", "/registry-shm"})
+        std::remove((std::string(folder) + name).c_str());
       rmdir(folder);
     });
     return std::string(folder) + "/registry";

@@ -3,8 +3,9 @@
 # leftover of a stopped save is offered for removal and an earlier rescue is
 # told of; F2 after the file changed on the disk asks before overwriting; a
 # file with another name is saved in place and the status line says so;
-# unsaved text is rescued when the terminal goes away; a file in a missing
-# folder says at open that it cannot be saved there.
+# unsaved text is rescued when the terminal goes away; a file of a 250-byte
+# name is saved; a file in a missing folder says at open that it cannot be
+# saved there.
 #
 #   try_saving_end_to_end.sh PATH/TO/dentaro-try
 set -euo pipefail
@@ -49,17 +50,29 @@ keys F10
 
 # The terminal goes away with unsaved text: the text is rescued to a new
 # file, the earlier rescue left as it was.
-open_file "$scratch/doc"
+start 200 20 "XDG_STATE_HOME=$scratch/state" "$no_leak_check" -- "$scratch/doc"
 wait_for "rescued to $scratch/doc.rescued"
 keys q
 wait_for "doc *"
-tmux -S "$socket" kill-server
+hang_up
 for _ in $(seq 100); do
   [ -s "$scratch/doc.rescued.2" ] && break
   sleep 0.1
 done
 [ "$(cat "$scratch/doc.rescued.2" 2>/dev/null)" = qxzone ] || fail "the unsaved text was not rescued"
 [ "$(cat "$scratch/doc.rescued")" = rescued ] || fail "the earlier rescue was overwritten"
+
+# A name of 250 bytes: room for it, not for 15 more, yet F2 saves it (by
+# replacing it, as any ordinary file).
+long=$(printf '%0250d' 0)
+printf 'old\n' >"$scratch/$long"
+open_file "$scratch/$long"
+wait_for "old"
+keys x F2
+wait_for "Saved 5 bytes"
+[ "$(cat "$scratch/$long")" = xold ] || fail "the file of a 250-byte name was not saved"
+keys F10
+[ "$(exit_status)" = 0 ] || fail "F10 after saving did not quit"
 
 open_file "$scratch/nodir/x.txt"
 wait_for "The folder $scratch/nodir does not exist: F2 cannot save the file there."

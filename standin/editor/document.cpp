@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 
 namespace standin {
 namespace {
@@ -147,8 +148,25 @@ std::vector<std::string> FindIn(const std::string& folder, Wanted wanted) {
   return found;
 }
 
-// ".NAME.saving-XXXXXX", the temporary file of a save of NAME.
-std::string TemporaryPrefix(const std::string& target) { return "." + NameOf(target) + ".saving-"; }
+// A file name holds 255 bytes at most.
+constexpr std::size_t kLongestName = 255;
+
+// ".NAME.saving-", to which a save of NAME adds six characters for its
+// temporary file. A name too long for that keeps its start, cut where no
+// UTF-8 character is split, and then a hash of the whole name, so that the
+// temporary name still fits and still belongs to this file alone.
+std::string TemporaryPrefix(const std::string& target) {
+  constexpr std::size_t kAdded = sizeof ".saving-XXXXXX" - 1;
+  const std::string name = NameOf(target);
+  if (1 + name.size() + kAdded <= kLongestName) return "." + name + ".saving-";
+  std::uint32_t hash = 2166136261u;  // FNV-1a
+  for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  char tail[10];
+  std::snprintf(tail, sizeof tail, "~%08x", static_cast<unsigned>(hash));
+  std::size_t keep = kLongestName - 1 - (sizeof tail - 1) - kAdded;
+  while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xc0) == 0x80) --keep;
+  return "." + name.substr(0, keep) + tail + ".saving-";
+}
 
 std::vector<std::string> Leftovers(const std::string& target) {
   const std::string prefix = TemporaryPrefix(target);
@@ -182,7 +200,7 @@ std::string FlatName(const std::string& target) {
   // A file name holds 255 bytes at most, ".rescued.NNNN" included. A longer
   // one keeps its end after a hash of the whole, so that it still names this
   // document alone.
-  constexpr std::size_t kRoom = 255 - sizeof ".rescued.9999" + 1;
+  constexpr std::size_t kRoom = kLongestName - sizeof ".rescued.9999" + 1;
   if (flat.size() > kRoom) {
     std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
     for (const char c : flat) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
@@ -252,16 +270,42 @@ std::string WhyInPlace(const std::string& target, const struct stat& old, bool d
   if (dangling) return "the link's target is made";
   if (old.st_nlink > 1) return "it has other names (hard links)";
   if (old.st_uid != ::geteuid()) return "it belongs to another user";
-  if (old.st_gid != ::getegid()) return "it belongs to another group";
   const ssize_t attributes = ::listxattr(target.c_str(), nullptr, 0);
   if (attributes > 0) return "it has extended attributes";
   if (::access(FolderOf(target).c_str(), W_OK) != 0) return "its folder may not be written";
   return {};
 }
 
-// Writes Bytes into the file at Target itself.
+// Sets the set-user-ID and set-group-ID bits of Mode again on the open
+// file, which the system clears when someone without the privilege to keep
+// them writes it; its other permissions stay as they are. Only the file's
+// owner may, and the set-group-ID bit only for a group of the owner's.
+// Empty when the file has Mode's bits now; else which bits it lost.
+std::string KeepSpecialBits(int fd, mode_t mode) {
+  constexpr mode_t kSpecial = S_ISUID | S_ISGID;
+  struct stat about;
+  if ((mode & kSpecial) == 0 || ::fstat(fd, &about) != 0) return {};
+  if ((mode & kSpecial & ~about.st_mode) != 0)
+    ::fchmod(fd, (about.st_mode & 07777) | (mode & kSpecial));
+  if (::fstat(fd, &about) != 0) return {};
+  const mode_t lost = mode & kSpecial & ~about.st_mode;
+  if (lost == (S_ISUID | S_ISGID)) return "its set-user-ID and set-group-ID bits could not be kept";
+  if (lost == S_ISUID) return "its set-user-ID bit could not be kept";
+  if (lost == S_ISGID) return "its set-group-ID bit could not be kept";
+  return {};
+}
+
+// Gives the open file the group Group; false if the process may not.
+bool TakeGroup(int fd, gid_t group) {
+  struct stat about;
+  if (::fstat(fd, &about) != 0) return false;
+  return about.st_gid == group || ::fchown(fd, static_cast<uid_t>(-1), group) == 0;
+}
+
+// Writes Bytes into the file at Target itself, which keeps Mode; what the
+// file lost of Mode goes to Lost.
 bool WriteInPlace(const std::string& target, const TextPieces& bytes, mode_t mode,
-                  std::string* error) {
+                  std::string* lost, std::string* error) {
   Descriptor file(::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, mode));
   if (file.Get() < 0) {
     *error = target + ": " + Reason();
@@ -281,9 +325,9 @@ bool WriteInPlace(const std::string& target, const TextPieces& bytes, mode_t mod
     }
   }
   const bool written = WriteAll(file.Get(), bytes) &&
-                       ::ftruncate(file.Get(), static_cast<off_t>(bytes.Size())) == 0 &&
-                       ::fsync(file.Get()) == 0;
-  if (!written) {
+                       ::ftruncate(file.Get(), static_cast<off_t>(bytes.Size())) == 0;
+  if (written) *lost = KeepSpecialBits(file.Get(), mode);
+  if (!written || ::fsync(file.Get()) != 0) {
     *error = target + ": " + Reason() + " while writing it in place; the file may be damaged";
     return false;
   }
@@ -296,17 +340,28 @@ bool WriteInPlace(const std::string& target, const TextPieces& bytes, mode_t mod
 
 }  // namespace
 
+namespace {
+
+bool SameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+FileStamp StampFrom(const struct stat& about) {
+  return {true, about.st_dev, about.st_ino, about.st_size, about.st_mtim, about.st_ctim};
+}
+
+}  // namespace
+
 bool FileStamp::operator==(const FileStamp& other) const {
   if (exists != other.exists) return false;
   return !exists || (device == other.device && inode == other.inode && size == other.size &&
-                     modified.tv_sec == other.modified.tv_sec &&
-                     modified.tv_nsec == other.modified.tv_nsec);
+                     SameTime(modified, other.modified) && SameTime(changed, other.changed));
 }
 
 FileStamp StampOf(const std::string& path) {
   struct stat about;
   if (::stat(path.c_str(), &about) != 0) return {};
-  return {true, about.st_dev, about.st_ino, about.st_size, about.st_mtim};
+  return StampFrom(about);
 }
 
 DocumentRead ReadDocument(const std::string& path, std::uint64_t longestLine) {
@@ -361,6 +416,14 @@ DocumentRead ReadDocument(const std::string& path, std::uint64_t longestLine) {
       }
       if (::lseek(file.Get(), 0, SEEK_SET) != 0) return fail(Reason());
     }
+    // Room for the whole file first: growing the buffer as it fills would
+    // for a moment hold the old buffer and one twice its size.
+    try {
+      read.bytes.reserve(static_cast<std::size_t>(about.st_size));
+    } catch (const std::exception&) {  // std::bad_alloc, std::length_error
+      return fail("it is too large to be held in memory (" + std::to_string(about.st_size) +
+                  " bytes)");
+    }
     if (!ForEachChunk(file.Get(), [&](const char* chunk, std::size_t size) {
           read.bytes.append(chunk, size);
           return true;
@@ -368,7 +431,7 @@ DocumentRead ReadDocument(const std::string& path, std::uint64_t longestLine) {
       return fail(Reason());
     }
     // As it was before reading: a change made while it was read shows.
-    read.stamp = {true, about.st_dev, about.st_ino, about.st_size, about.st_mtim};
+    read.stamp = StampFrom(about);
     if (!MayWrite(path, about))
       read.notices.push_back("The file is read-only for you: F2 cannot save it.");
   }
@@ -418,11 +481,16 @@ bool WriteDocument(const std::string& path, const TextPieces& bytes, std::string
     mode = old.st_mode & 07777;
   }
 
-  outcome->inPlace = exists || dangling ? WhyInPlace(target, old, dangling) : "";
-  if (!outcome->inPlace.empty()) {
-    if (!WriteInPlace(dangling ? path : target, bytes, mode, error)) return false;
+  const auto inPlace = [&](std::string why) {
+    outcome->inPlace = std::move(why);
+    std::string lost;
+    if (!WriteInPlace(dangling ? path : target, bytes, mode, &lost, error)) return false;
+    if (!lost.empty()) outcome->inPlace += "; " + lost;
     outcome->stamp = StampOf(target);
     return true;
+  };
+  if (exists || dangling) {
+    if (std::string why = WhyInPlace(target, old, dangling); !why.empty()) return inPlace(why);
   }
 
   std::string temporary = folder + "/" + TemporaryPrefix(target) + "XXXXXX";
@@ -430,6 +498,13 @@ bool WriteDocument(const std::string& path, const TextPieces& bytes, std::string
   if (file.Get() < 0) {
     *error = "no temporary file can be made in " + folder + ": " + Reason();
     return false;
+  }
+  // The new file has the process's group, or the folder's in a set-group-ID
+  // folder; it is to have the old one's.
+  if (exists && !TakeGroup(file.Get(), old.st_gid)) {
+    file.Close();
+    ::unlink(temporary.c_str());
+    return inPlace("it belongs to a group you cannot give a new file");
   }
   bool written = WriteAll(file.Get(), bytes) && ::fchmod(file.Get(), mode) == 0 &&
                  ::fsync(file.Get()) == 0;

@@ -26,6 +26,9 @@ struct FileStamp {
   ino_t inode = 0;
   off_t size = 0;
   timespec modified{};
+  // The last change of its contents or its status (ctime): a rewrite that
+  // keeps the size and sets the old modification time back still shows.
+  timespec changed{};
 
   bool operator==(const FileStamp& other) const;
 };
@@ -53,7 +56,9 @@ struct DocumentRead {
 };
 
 // Reads the file at `path`. Only a regular file is read: a folder, a device
-// or a pipe is refused rather than waited on. A file with a line of more
+// or a pipe is refused rather than waited on. Room for the file's size is
+// taken before the first byte is read, so reading needs no more memory than
+// the file's bytes. A file with a line of more
 // than `longestLine` bytes (a '\r' before its '\n' counted) is refused
 // before it is held in memory; the parameter is there for tests.
 DocumentRead ReadDocument(const std::string& path, std::uint64_t longestLine = kLongestLine);
@@ -96,12 +101,17 @@ struct WriteOutcome {
 // new file renamed over the old one would leave it what it was, that is what
 // happens: the bytes go to a temporary file in the same folder, which is
 // flushed to the disk and renamed over the file, so a crash at any moment
-// leaves either the old or the new file, whole, with its permissions. Where
-// the rename would change the file's owner or group, split its hard links,
-// drop its extended attributes, or cannot be done because the folder may not
-// be written, the file is written in place instead, its room taken first so
-// that a full disk stops the write before anything is changed, and
-// `outcome->inPlace` says why. False, with `error` saying why (naming the
+// leaves either the old or the new file, whole, with its permissions and
+// its group (given to the temporary file, which a set-group-ID folder or the
+// process's own group would otherwise decide). Where the rename would change
+// the file's owner or its group (one the process cannot give a file), split
+// its hard links, drop its extended attributes, or cannot be done because the
+// folder may not be written, the file is written in place instead, its room
+// taken first so that a full disk stops the write before anything is
+// changed, its set-user-ID and set-group-ID bits (which the system clears on
+// a write) set again where the process may, and `outcome->inPlace` says why
+// (and which of those bits could not be kept). The temporary file's name
+// fits whenever the file's own does. False, with `error` saying why (naming the
 // file or folder at fault), when the file cannot be written; no temporary
 // file is left.
 bool WriteDocument(const std::string& path, const TextPieces& bytes, std::string* error,

@@ -1,9 +1,9 @@
 // The four registry functions over the registry's database. Every call
-// checks the database's file afresh (the connection is kept while it is the
-// same file, see store.h) and reads or writes in transactions, each write in
-// one, so that what another process wrote is seen at once and concurrent
-// writers wait for each other instead of losing writes. A handle is a heap
-// object that holds the full path of its key.
+// checks the database's file afresh and reads or writes in transactions,
+// each write in one, so that what another process wrote is seen at once,
+// concurrent writers wait for each other instead of losing writes, and a
+// reader waits for no writer (see store.h). A handle is a heap object that
+// holds the full path of its key.
 
 #include <cstring>
 #include <memory>

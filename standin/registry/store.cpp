@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -16,7 +17,13 @@
 namespace standin_registry {
 namespace {
 
-constexpr int kBusyMilliseconds = 10000;
+// How long a call waits for the write lock that another connection holds.
+// A write holds it for one short transaction (milliseconds, tens with a slow
+// disk); a minute is far beyond that even with a hundred processes in the
+// queue, and still ends a wait on a lock that someone keeps open by hand.
+// Reads take no lock that a writer holds (the WAL journal), so they do not
+// wait on one.
+constexpr int kBusyMilliseconds = 60000;
 
 // The result code for an SQLite failure.
 LONG code_of(int result) {
@@ -161,8 +168,32 @@ LONG check_file(const std::string& path, std::string& resolved, struct stat& abo
     const std::uint32_t application = big_endian(header + 68);
     if (application != 0 && application != kApplicationId) return ERROR_BADDB;
   }
-  writable = (about.st_mode & 0222) != 0 && ::access(resolved.c_str(), W_OK) == 0;
+  // Writing also makes SQLite's WAL files beside the database, so the folder
+  // must take new files too.
+  const std::size_t slash = resolved.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? "." : slash == 0 ? "/" : resolved.substr(0, slash);
+  writable = (about.st_mode & 0222) != 0 && ::access(resolved.c_str(), W_OK) == 0 &&
+             ::access(folder.c_str(), W_OK) == 0;
   return ERROR_SUCCESS;
+}
+
+// An SQLite URI for Path that opens it read-only as a file nothing changes
+// ("immutable"): no lock taken, no file made beside it.
+std::string immutable_uri(const std::string& path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte) || c == '/' || c == '.' || c == '-' || c == '_') {
+      uri += c;
+    } else {
+      uri += '%';
+      uri += kHex[byte >> 4];
+      uri += kHex[byte & 15];
+    }
+  }
+  return uri + "?immutable=1";
 }
 
 }  // namespace
@@ -179,45 +210,7 @@ std::string old_text_path() {
   return folder.empty() ? folder : folder + "/registry";
 }
 
-namespace {
-
-// The process's connection, kept from call to call while it serves the same
-// file in the same way. A descriptor of the file stays open beside it, so
-// that the inode cannot be taken by another file while it is kept: the same
-// inode means the same file. Guarded by the registry's lock.
-struct Connection {
-  sqlite3* db = nullptr;
-  pid_t process = 0;  // a child process never uses its parent's connection
-  std::string path;
-  bool writable = false;
-  int pin = -1;
-  dev_t device = 0;
-  ino_t inode = 0;
-
-  bool serves(const std::string& file, const struct stat& about, bool write) const {
-    return db != nullptr && process == ::getpid() && path == file && writable == write &&
-           device == about.st_dev && inode == about.st_ino;
-  }
-
-  // Lets go of the connection; one inherited from the parent process is left
-  // alone, as closing it would act on the parent's file state.
-  void drop() {
-    if (db != nullptr && process == ::getpid()) {
-      sqlite3_close_v2(db);
-      ::close(pin);
-    }
-    *this = Connection();
-  }
-};
-
-Connection& connection() {
-  static Connection* const kept = new Connection;  // never destroyed: used at exit too
-  return *kept;
-}
-
-}  // namespace
-
-Store::~Store() = default;
+Store::~Store() { sqlite3_close_v2(db_); }
 
 LONG Store::open(const std::string& path, const std::string& old_text) {
   if (path.empty()) return ERROR_ACCESS_DENIED;
@@ -226,35 +219,27 @@ LONG Store::open(const std::string& path, const std::string& old_text) {
   bool writable = false;
   if (const LONG checked = check_file(path, resolved, about, writable); checked != ERROR_SUCCESS)
     return checked;
-  Connection& kept = connection();
-  if (!kept.serves(resolved, about, writable)) {
-    kept.drop();
-    Connection fresh;
-    fresh.process = ::getpid();
-    fresh.path = resolved;
-    fresh.writable = writable;
-    fresh.device = about.st_dev;
-    fresh.inode = about.st_ino;
-    fresh.pin = ::open(resolved.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    struct stat pinned;
-    if (fresh.pin < 0 || ::fstat(fresh.pin, &pinned) != 0 || pinned.st_ino != about.st_ino ||
-        pinned.st_dev != about.st_dev) {
-      if (fresh.pin >= 0) ::close(fresh.pin);
-      return ERROR_ACCESS_DENIED;  // replaced just now
-    }
-    const int flags = writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
-    const int opened = sqlite3_open_v2(resolved.c_str(), &fresh.db, flags, nullptr);
-    if (opened != SQLITE_OK) {
-      sqlite3_close_v2(fresh.db);
-      ::close(fresh.pin);
-      return code_of(opened);
-    }
-    sqlite3_extended_result_codes(fresh.db, 1);
-    sqlite3_busy_timeout(fresh.db, kBusyMilliseconds);
-    kept = fresh;
-  }
-  db_ = kept.db;
-  return prepare_schema(old_text);
+  // A file this process may not write is read as one that does not change:
+  // with the WAL journal a reader would otherwise make the WAL's files beside
+  // it, which a read-only folder refuses and a read-only file would keep.
+  const int opened =
+      writable ? sqlite3_open_v2(resolved.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr)
+               : sqlite3_open_v2(immutable_uri(resolved).c_str(), &db_,
+                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+  if (opened != SQLITE_OK) return code_of(opened);
+  sqlite3_extended_result_codes(db_, 1);
+  sqlite3_busy_timeout(db_, kBusyMilliseconds);
+  struct stat opened_file;
+  if (::stat(resolved.c_str(), &opened_file) != 0 || opened_file.st_ino != about.st_ino ||
+      opened_file.st_dev != about.st_dev)
+    return ERROR_ACCESS_DENIED;  // replaced just now
+  const LONG prepared = prepare_schema(old_text);
+  // WAL: readers read on while a writer writes, and a writer waits only for
+  // another writer. Switched once the file is known to be this registry's
+  // (another program's database is never changed); the mode stays in the
+  // file. When the switch cannot be made now, the file is used as it is.
+  if (prepared == ERROR_SUCCESS && writable) execute("PRAGMA journal_mode = WAL");
+  return prepared;
 }
 
 LONG Store::execute(const char* sql) {

@@ -1,8 +1,11 @@
-// The database that holds the stand-in registry: one SQLite file, checked
-// at every registry call and read in a transaction of its own, so that what
-// another process wrote is seen at once. The connection is kept between
-// calls while the path leads to the same file; a child process after fork()
-// opens its own.
+// The database that holds the stand-in registry: one SQLite file in WAL
+// mode, checked and opened afresh at every registry call and read in a
+// transaction of its own, so that what another process wrote is seen at
+// once. The connection lasts one call: no process holds the file open
+// between calls, so SQLite's "-wal" and "-shm" files beside it are there
+// only while some process is in a call (the last to close folds the WAL
+// into the file and removes both), and a file replaced meanwhile is never
+// mixed with what an earlier connection kept.
 //
 // Tables (readable with the sqlite3 shell):
 //   keys(path)                          full key paths, "" for HKEY_CURRENT_USER
@@ -35,8 +38,8 @@ std::string database_path();
 // the database.
 std::string old_text_path();
 
-// The registry's database for one call. Callers hold the registry's lock
-// from open() until the Store is gone.
+// The registry's database for one call, closed when the Store goes.
+// Callers hold the registry's lock from open() until the Store is gone.
 class Store {
  public:
   Store() = default;
@@ -50,13 +53,15 @@ class Store {
   // ERROR_ACCESS_DENIED. A file that is not an SQLite database of this
   // registry gives ERROR_BADDB. Neither is ever written, and the checks run
   // before SQLite opens anything, so that a pipe or a device is never waited
-  // on or read. A file without write permission (for anyone, root too) is
-  // opened read-only: writes then give ERROR_ACCESS_DENIED.
+  // on or read. A file without write permission (for anyone, root too), or
+  // in a folder that takes no new file, is opened read-only: writes then
+  // give ERROR_ACCESS_DENIED.
   LONG open(const std::string& path, const std::string& old_text);
 
   // Runs Work as one transaction, committed when it gives ERROR_SUCCESS and
   // rolled back otherwise. A writing transaction takes the write lock at its
-  // start; a process that finds the database locked waits up to ten seconds.
+  // start and waits up to a minute for another writer to let go of it; a
+  // reading one reads the last committed state and waits for no writer.
   template <typename Work>
   LONG transaction(bool write, Work work) {
     if (const LONG begun = begin(write); begun != ERROR_SUCCESS) return begun;
