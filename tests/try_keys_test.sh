@@ -16,7 +16,7 @@ position 1/5 1 8
 
 # F1: the editor's keys, and a link to the plugin's help.
 keys F1
-wait_for "Ctrl+Z             undo"
+wait_for "Ctrl+Z, Alt+BkSp   undo"
 wait_for "how it works"
 keys Enter
 wait_for "Dentaro outdent"

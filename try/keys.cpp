@@ -70,6 +70,7 @@ std::string KeyLabel(const Key& key) {
     case KeyName::Tab: return "Tab";
     case KeyName::ShiftTab: return "Shift+Tab";
     case KeyName::Escape: return "Esc";
+    case KeyName::AltBackSpace: return "Alt+BackSpace";
     default: return "This key";
   }
 }
@@ -87,6 +88,7 @@ INPUT_RECORD ConsoleEvent(const Key& key, bool down) {
     case KeyName::Tab: return event('\t', kVkTab);
     case KeyName::ShiftTab: return event('\t', kVkTab, kShift);
     case KeyName::BackSpace: return event('\b', kVkBack);
+    case KeyName::AltBackSpace: return event('\b', kVkBack, kLeftAlt);
     case KeyName::Escape: return event('\x1b', kVkEscape);
     case KeyName::Delete: return event(0, kVkDelete, kEnhanced);
     case KeyName::Left: return event(0, kVkLeft, kEnhanced);

@@ -11,7 +11,7 @@ namespace dentaro_try {
 
 enum class KeyName {
   Byte,  // a typed byte: `byte`; a control byte for Ctrl with a letter
-  Enter, Tab, ShiftTab, BackSpace, Delete, Escape,
+  Enter, Tab, ShiftTab, BackSpace, AltBackSpace, Delete, Escape,
   Left, Right, Up, Down, Home, End, PageUp, PageDown, CtrlHome, CtrlEnd,
   CtrlLeft, CtrlRight,
   Redo,      // Ctrl+Shift+Z, where the terminal tells it from Ctrl+Z

@@ -132,7 +132,7 @@ indented line (or on a line of blanks) is the plugin's outdent:
 ~how it works~@Contents@, ~its setting~@Settings@.
 
  #Trying the plugin#
-   Ctrl+Z             undo: one BackSpace outdent is one step
+   Ctrl+Z, Alt+BkSp   undo: one BackSpace outdent is one step
    Ctrl+R             redo (Ctrl+Shift+Z where the terminal sends it)
    Ctrl+W             show tabs as arrows and spaces as dots
    Ctrl+T             change the tab size (the status line shows it)
@@ -334,6 +334,7 @@ class Session {
       case KeyName::CtrlLeft: editor_.MoveWordLeft(); break;
       case KeyName::CtrlRight: editor_.MoveWordRight(); break;
       case KeyName::Redo: Redo(); break;
+      case KeyName::AltBackSpace: Undo(); break;
       case KeyName::Paste:
         editor_.Paste(key.text);
         if (key.unmapped > 0) {
@@ -359,9 +360,7 @@ class Session {
       return;
     }
     switch (byte) {
-      case Ctrl('Z'):
-        if (!editor_.Undo()) message_ = "Nothing to undo.";
-        break;
+      case Ctrl('Z'): Undo(); break;
       case Ctrl('R'): Redo(); break;
       case Ctrl('Y'): editor_.DeleteLine(); break;
       case Ctrl('W'):
@@ -388,6 +387,10 @@ class Session {
     else if (key.number == 10 && key.shift) return Modified() && !Save();  // saved: quit
     else Unknown(key);
     return true;
+  }
+
+  void Undo() {
+    if (!editor_.Undo()) message_ = "Nothing to undo.";
   }
 
   void Redo() {
