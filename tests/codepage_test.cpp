@@ -37,6 +37,15 @@ TEST(CodePageTest, OnlyKnownOneByteCodePagesWithAsciiAreTaken) {
   EXPECT_FALSE(dentaro_try::CodePage::Named("no-such-code-page"));
   EXPECT_FALSE(dentaro_try::CodePage::Named("UTF-16")) << "not one byte a character";
   EXPECT_FALSE(dentaro_try::CodePage::Named("UTF-8")) << "bytes 128 to 255 are no characters alone";
+  // Pages of one or two bytes a character, and one whose bytes may be
+  // several characters: a byte would not stay one cell.
+  for (const char* name : {"CP932", "SJIS", "GBK", "CP936", "GB13000", "BIG5", "EUC-JP", "CP949",
+                           "TSCII"}) {
+    EXPECT_FALSE(dentaro_try::CodePage::Named(name)) << name;
+  }
+  for (const char* name : {"cp1252", "cp1251", "cp866", "latin1", "KOI8-R", "CP1255", "CP1258"}) {
+    EXPECT_TRUE(dentaro_try::CodePage::Named(name)) << name;
+  }
   const std::optional<dentaro_try::CodePage> page = dentaro_try::CodePage::Named("cp1252");
   ASSERT_TRUE(page);
   EXPECT_EQ(page->ByteOf(L'\u0410'), -1) << "Cyrillic is not in cp1252";

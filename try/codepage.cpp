@@ -2,6 +2,8 @@
 
 #include <iconv.h>
 
+#include <cerrno>
+
 namespace dentaro_try {
 
 std::optional<CodePage> CodePage::Named(const std::string& name) {
@@ -17,8 +19,17 @@ std::optional<CodePage> CodePage::Named(const std::string& name) {
     char* to = reinterpret_cast<char*>(out);
     std::size_t inLeft = 1, outLeft = sizeof out;
     iconv(convert, nullptr, nullptr, nullptr, nullptr);  // a fresh state each byte
-    const bool converted = iconv(convert, &from, &inLeft, &to, &outLeft) != static_cast<std::size_t>(-1) &&
-                           inLeft == 0 && outLeft == sizeof out - sizeof(wchar_t);
+    const bool read = iconv(convert, &from, &inLeft, &to, &outLeft) != static_cast<std::size_t>(-1);
+    // A byte that begins a longer character (EINVAL: more input wanted)
+    // makes the page one of more bytes a character.
+    if (!read && errno == EINVAL) fits = false;
+    // A page may hold a character back until the end of its input.
+    const bool flushed = iconv(convert, nullptr, nullptr, &to, &outLeft) != static_cast<std::size_t>(-1);
+    const std::size_t characters = (sizeof out - outLeft) / sizeof(wchar_t);
+    // A byte of more than one character (e.g. TSCII's syllables) would not
+    // stay one byte a cell.
+    if (characters > 1 || (!read && errno == E2BIG)) fits = false;
+    const bool converted = read && flushed && inLeft == 0 && characters == 1;
     // A control character beyond ASCII (U+0080 to U+009F) shows as nothing
     // or acts on the terminal: the byte is then one the page gives none.
     const bool control = out[0] >= 0x80 && out[0] < 0xa0;

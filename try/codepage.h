@@ -13,7 +13,9 @@ class CodePage {
  public:
   // The code page `name` as iconv names it (e.g. "cp1252", "cp1251",
   // "cp866", "latin1"). Nothing when iconv knows no such code page, or when
-  // it is not one byte a character with ASCII as it is.
+  // it is not one byte a character with ASCII as it is: every byte 0 to 255
+  // must be one character or none, never the start of a longer one (CP932,
+  // GBK) nor several characters (TSCII).
   static std::optional<CodePage> Named(const std::string& name);
 
   const std::string& Name() const { return name_; }

@@ -94,8 +94,8 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
       }
       std::optional<CodePage> page = CodePage::Named(*value);
       if (!page) {
-        std::fprintf(stderr, "dentaro-try: \"%s\" is not an 8-bit code page known here "
-                     "(e.g. cp1252, cp1251, cp866, latin1)\n", value->c_str());
+        std::fprintf(stderr, "dentaro-try: \"%s\" is not an 8-bit code page known here, "
+                     "one byte a character (e.g. cp1252, cp1251, cp866, latin1)\n", value->c_str());
         return std::nullopt;
       }
       options.codePage = *page;
