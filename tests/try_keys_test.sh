@@ -73,6 +73,13 @@ keys C-k
 wait_for "Ctrl+K does nothing here; F1 lists the keys."
 keys F5
 wait_for "F5 does nothing here"
+# Keys without a meaning go by the names the host gives them.
+keys IC
+wait_for "Ins does nothing here"
+keys C-DC
+wait_for "Ctrl+Del does nothing here"
+bytes 1b 5b 32 30 3b 34 7e
+wait_for "Alt+Shift+F9 does nothing here"
 
 # Shift+F2 saves under another name, which the document then has.
 keys S-F2

@@ -142,6 +142,15 @@ std::vector<LearntKey> LearntKeys() {
   return keys;
 }
 
+// A key code's name, from the sequence the terminal sends for it (KEY_IC
+// is Ins, kDC5 Ctrl+Del).
+std::string NameOfCode(int code) {
+  char* const bound = keybound(code, 0);
+  const std::string name = bound != nullptr ? SequenceName(bound) : "";
+  std::free(bound);
+  return name.empty() ? "This key" : name;
+}
+
 }  // namespace
 
 int Terminal::Learn(const char* sequence, int code) {
@@ -236,8 +245,7 @@ Key Terminal::ReadKey() {
     }
     if (code >= KEY_F(1) && code <= KEY_F(12)) return {KeyName::Function, 0, code - KEY_F0};
     if (code >= 0 && code <= 255) return {KeyName::Byte, static_cast<unsigned char>(code)};
-    const char* name = keyname(code);
-    return {KeyName::Unknown, name != nullptr ? name : "This key"};
+    return {KeyName::Unknown, NameOfCode(code)};
   }
 }
 
@@ -298,7 +306,7 @@ Key Terminal::NotInPage() const {
 Key Terminal::AfterEscape() {
   nodelay(stdscr, TRUE);
   const int next = GetInput();
-  std::string sequence = "Esc";
+  std::string sequence = "\033";
   if (next == '[' || next == 'O') {
     sequence += static_cast<char>(next);
     for (int count = 0; count < 32; ++count) {
@@ -316,7 +324,10 @@ Key Terminal::AfterEscape() {
     pending_.push_front(next);
     return {KeyName::Escape};
   }
-  if (next == '[' || next == 'O') return {KeyName::Unknown, "The key " + sequence};
+  if (next == '[' || next == 'O') {
+    const std::string name = SequenceName(sequence);
+    return {KeyName::Unknown, name.empty() ? "The key Esc" + sequence.substr(1) : name};
+  }
   const Key with{KeyName::Byte, static_cast<unsigned char>(next)};
   return {KeyName::Unknown, "Alt+" + KeyLabel(with)};
 }
