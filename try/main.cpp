@@ -4,6 +4,7 @@
 //   dentaro-try [--tab-size N] [--codepage NAME] FILE
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "standin/far170/host.h"
 #include "standin/common/language_file.h"
 #include "standin/far170/loaded_module.h"
+#include "try/answer.h"
 #include "try/codepage.h"
 #include "try/dialog.h"
 #include "try/screen.h"
@@ -412,28 +414,23 @@ class Session {
 
   // ---- Questions on the status line ------------------------------------------
 
-  // Asks for a text on the status line: Enter gives it, Esc nothing.
-  std::optional<std::string> Ask(const std::string& question, std::string answer = "") {
+  // Asks for a text on the status line: Enter gives it, Esc nothing. A
+  // pre-filled answer is replaced by what is typed first (see Answer).
+  std::optional<std::string> Ask(const std::string& question, std::string prefilled = "") {
+    Answer answer(std::move(prefilled));
     for (;;) {
-      question_ = question + " " + answer;
+      question_ = question + " " + answer.Text();
+      questionCursor_ = question.size() + 1 + answer.Cursor();
       terminal_->Redraw();
       const Key key = terminal_->ReadKey();
-      switch (key.name) {
-        case KeyName::Closed:
-          closed_ = true;
-          question_.clear();
-          return std::nullopt;
-        case KeyName::Escape: question_.clear(); return std::nullopt;
-        case KeyName::Enter: question_.clear(); return answer;
-        case KeyName::BackSpace:
-          if (!answer.empty()) answer.pop_back();
-          break;
-        case KeyName::Paste: answer += key.text; break;
-        case KeyName::Byte:
-          if (key.byte >= 32 && key.byte != 127) answer += static_cast<char>(key.byte);
-          break;
-        default: break;
+      if (key.Is(KeyName::Closed)) closed_ = true;
+      if (key.Is(KeyName::Closed) || key.Is(KeyName::Escape) || key.Is(KeyName::Enter)) {
+        question_.clear();
+        questionCursor_ = std::string::npos;
+        if (!key.Is(KeyName::Enter)) return std::nullopt;
+        return answer.Text();
       }
+      answer.Act(key);
     }
   }
 
@@ -698,8 +695,9 @@ class Session {
       terminal.Put(row + i, 1, Notice().substr(std::min(Notice().size(), std::size_t(i) * room), room),
                    Look::Message);
     if (!question_.empty()) {
-      // The cursor waits for the answer after the question.
-      const int end = std::min(static_cast<int>(question_.size()), rows * room - 1);
+      // The cursor waits in the answer, after the question.
+      const int end = static_cast<int>(std::min({questionCursor_, question_.size(),
+                                                 static_cast<std::size_t>(rows * room - 1)}));
       terminal.PlaceCursor(row + end / room, 1 + end % room);
     }
   }
@@ -756,6 +754,7 @@ class Session {
   std::string searched_;
   std::string message_;
   std::string question_;
+  std::size_t questionCursor_ = std::string::npos;  // in question_; npos: at its end
   std::string farewell_;
   std::optional<Key> pendingRelease_;
   std::size_t problemsSeen_ = 0;
