@@ -3,6 +3,8 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 
 namespace dentaro_try {
 
@@ -49,6 +51,46 @@ int CodePage::ByteOf(wchar_t character) const {
   for (int byte = 0; byte < 256; ++byte)
     if (characters_[byte] == character) return byte;
   return -1;
+}
+
+bool IsUtf8BeyondAscii(std::string_view bytes) {
+  const auto* byte = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* const end = byte + bytes.size();
+  bool beyond = false;
+  while (byte < end) {
+    // Runs of ASCII, eight bytes at a time.
+    std::uint64_t word;
+    if (end - byte >= 8 && (std::memcpy(&word, byte, 8), (word & 0x8080808080808080u) == 0)) {
+      byte += 8;
+      continue;
+    }
+    const unsigned char lead = *byte;
+    if (lead < 0x80) {
+      ++byte;
+      continue;
+    }
+    // The continuation bytes a lead takes, and the range of the first one,
+    // which rules out overlong forms, surrogates and code points past
+    // U+10FFFF.
+    int more = 0;
+    unsigned char low = 0x80, high = 0xbf;
+    if (lead >= 0xc2 && lead <= 0xdf) more = 1;
+    else if (lead == 0xe0) more = 2, low = 0xa0;
+    else if (lead == 0xed) more = 2, high = 0x9f;
+    else if (lead >= 0xe1 && lead <= 0xef) more = 2;
+    else if (lead == 0xf0) more = 3, low = 0x90;
+    else if (lead >= 0xf1 && lead <= 0xf3) more = 3;
+    else if (lead == 0xf4) more = 3, high = 0x8f;
+    else return false;
+    if (end - byte <= more) return false;
+    for (int i = 1; i <= more; ++i) {
+      if (byte[i] < low || byte[i] > high) return false;
+      low = 0x80, high = 0xbf;
+    }
+    byte += more + 1;
+    beyond = true;
+  }
+  return beyond;
 }
 
 }  // namespace dentaro_try

@@ -6,6 +6,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace dentaro_try {
 
@@ -29,5 +30,9 @@ class CodePage {
   std::string name_;
   std::array<wchar_t, 256> characters_{};
 };
+
+// Whether `bytes` are valid UTF-8 with at least one character beyond ASCII:
+// a text that an 8-bit code page shows garbled, several cells a character.
+bool IsUtf8BeyondAscii(std::string_view bytes);
 
 }  // namespace dentaro_try

@@ -12,6 +12,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "abi/registry.h"
@@ -183,6 +184,20 @@ std::optional<bool> StoredCopySpaces() {
   return length == 1 && data[0] == '1';
 }
 
+// Whether an executable `program` is in a folder of $PATH.
+bool OnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  if (path == nullptr) return false;
+  for (std::string_view folders = path;;) {
+    const std::size_t colon = folders.find(':');
+    std::string folder(folders.substr(0, colon));
+    if (folder.empty()) folder = ".";
+    if (access((folder + "/" + program).c_str(), X_OK) == 0) return true;
+    if (colon == std::string_view::npos) return false;
+    folders.remove_prefix(colon + 1);
+  }
+}
+
 class Session {
  public:
   Session(const Options& options, standin::LoadedModule& module)
@@ -198,6 +213,7 @@ class Session {
                    read.error.c_str());
       return false;
     }
+    if (IsUtf8BeyondAscii(read.bytes)) message_ = Utf8Notice();
     editor_.SetText(std::move(read.bytes));
     editor_.KeepHistory(kHistoryBytes);
     savedState_ = editor_.State();
@@ -279,6 +295,16 @@ class Session {
   const std::string& Farewell() const { return farewell_; }
 
  private:
+  // What to tell when the file is UTF-8 text, which one byte a cell shows
+  // garbled: how else to see it.
+  std::string Utf8Notice() const {
+    std::string notice = "This file is UTF-8: its characters beyond ASCII show as " +
+                         codePage_.Name() + " bytes, one byte a cell, and are saved as they "
+                         "are. --codepage NAME shows another 8-bit code page";
+    if (OnPath("far2l")) notice += "; far2l is here: scripts/run.sh without --try opens it there";
+    return notice + ".";
+  }
+
   // Offers the key to the module, press and release, as the host does; false
   // when the module has taken the press, so that the editor leaves it.
   bool OfferToModule(const Key& key) {
