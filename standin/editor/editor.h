@@ -3,10 +3,12 @@
 // editing keys, and an undo history. It knows nothing of plugins; Host
 // (host.h) serves it to one.
 //
-// Every edit costs by the length of the lines it touches, not by the length
-// of the document: the lines sit in a gap buffer, a file's lines stay in the
-// bytes that were read until one is changed, and a change is undone from what
-// was recorded of it.
+// An edit costs neither by the length of the document nor by that of the
+// line it is made in: the lines sit in a gap buffer, a file's lines stay in
+// the bytes that were read until one grows, a line's bytes are edited in
+// place (at most the bytes after the edit move along, in one memmove), and
+// the undo history records each change itself, the bytes inserted or
+// removed and where, never whole lines.
 #pragma once
 
 #include <cstddef>
@@ -164,23 +166,30 @@ class Editor {
 
  private:
   // A line: bytes with a NUL after them, either the editor's own allocation
-  // or a piece of the bytes that SetText was handed.
+  // or a piece of the bytes that SetText was handed. Edits change the bytes
+  // in place while the room allows.
   struct LineSlot {
-    const char* text = nullptr;
+    char* text = nullptr;
     std::uint32_t size = 0;
-    bool crLf = false;  // always false for the last line
+    std::uint32_t capacity = 0;  // the bytes `text` may hold, its NUL included
+    bool crLf = false;           // always false for the last line
     bool owned = false;
   };
-  // A line as the history keeps it.
-  struct LineCopy {
-    std::string text;
-    bool crLf = false;
+  // Text as the history keeps it: bytes, and the line breaks among them.
+  struct Piece {
+    struct Break {
+      std::uint32_t offset;  // the break comes before bytes[offset]
+      bool crLf;             // the kind of the line end it makes
+    };
+    std::string bytes;
+    std::vector<Break> breaks;  // by offset, in order
   };
-  // One line replaced, inserted or removed.
+  // One change: at a byte of a line, `removed` taken out, then `inserted`
+  // put in. Undone, `inserted` is taken out and `removed` put back.
   struct Change {
-    enum class Kind { Set, Insert, Remove } kind;
     int line;
-    LineCopy before, after;  // before: unused for Insert; after: for Remove
+    std::uint32_t position;
+    Piece removed, inserted;
   };
   struct Step {
     std::uint64_t id;
@@ -193,21 +202,42 @@ class Editor {
   static LineSlot MakeSlot(std::string_view text, bool crLf);
   static void Free(LineSlot& slot);
   void FreeAll();
-  LineCopy CopyOf(int lineNumber) const;
 
-  // The three changes every edit is made of; each is recorded.
-  void ReplaceLine(int lineNumber, std::string_view text, bool crLf);
-  void InsertLine(int lineNumber, std::string_view text, bool crLf);
-  void RemoveLine(int lineNumber);
+  // Every edit is one change, recorded before it is made (a record that
+  // fails changes nothing) and then carried out.
+  void Edit(Change change);
+  // Carries out a change in place: `remove` (its shape, as recorded) taken
+  // out at the position, then `insert` put in.
+  void Carry(int line, std::size_t position, const Piece& remove, const Piece& insert);
+  void Cut(int line, std::size_t position, const Piece& shape);
+  void Put(int line, std::size_t position, const Piece& piece);
+  // The four edits of a line's bytes, in place; each allocates what it
+  // needs before it changes anything. Bytes handed in must not lie in the
+  // line they go to.
+  void InsertBytes(int line, std::size_t position, std::string_view bytes);
+  void EraseBytes(int line, std::size_t position, std::size_t count);
+  // Splits a line before `position`: the first part ends in a line end of
+  // the kind `headCrLf`, the second keeps the line's own. The longer part
+  // stays where it is.
+  void BreakLine(int line, std::size_t position, bool headCrLf);
+  // Joins a line and the next one, which gives the joined line its end;
+  // the shorter of the two is moved.
+  void JoinLines(int line);
+  // Makes room for `size` bytes in a line, keeping its bytes.
+  void Reserve(LineSlot& slot, std::size_t size);
+
   void Record(Change change);
-  // Carries out a recorded change forwards (redo) or backwards (undo).
-  void Apply(const Change& change, bool forwards);
   // Takes the newest step of `from` back (or does it again, `forwards`) and
   // moves it to `to`.
   bool Replay(std::deque<Step>& from, std::deque<Step>& to, bool forwards);
   void CloseStep();
   void TrimHistory();
   static std::size_t BytesOf(const Change& change);
+  // The break that ends a line, as a piece to remove or put back.
+  Piece LineEnd(int lineNumber) const;
+  // The kind of line end a new break in a line takes: the line's own, or,
+  // in the last line (which has none), that of the line above.
+  bool NewBreakCrLf(int lineNumber) const;
 
   void MoveVertically(int lines);
   // Without a history every change makes a new state of the text.
@@ -215,8 +245,9 @@ class Editor {
     ++revision_;
     if (!keepHistory_) baseState_ = ++lastId_;
   }
-  // The cursor's line with spaces up to the cursor.
-  std::string PaddedCursorLine() const;
+  // The spaces that pad the cursor's line up to the cursor, if it is past
+  // the end.
+  std::string CursorPadding() const;
 
   GapBuffer<LineSlot> lines_;
   std::unique_ptr<std::string> fileBytes_;  // what unowned slots point into
