@@ -358,7 +358,7 @@ struct ReplayCase {
   const char* name;
   std::string text;
   int line, position;
-  std::string keys;  // as Press takes them; each must change the text
+  std::string keys;  // as Press takes them; each but a move must change the text
 };
 
 const std::string kLongLine(100000, 'q');
@@ -375,6 +375,8 @@ const ReplayCase kReplays[] = {
     {"a long line split and joined in its middle", kLongLine + "\r\nz", 0, 50000, "xEBBDY"},
     {"Enter at a long line's start, joined back", kLongLine, 0, 0, "EEBBx"},
     {"Enter near a long line's end, joined by Del", kLongLine + "\nz", 0, 99990, "E<DDD"},
+    {"typing, moves back and more typing in a long line", kLongLine, 0, 70000, "x<y<<BDE"},
+    {"typing at a long line's start, then a join at its end", kLongLine + "\r\nab", 0, 0, "xDvBBy"},
 };
 
 TEST(EditingTest, UndoAndRedoGiveBackEachTextAndCursor) {
@@ -389,11 +391,11 @@ TEST(EditingTest, UndoAndRedoGiveBackEachTextAndCursor) {
     for (const char key : c.keys) {
       const standin::Cursor was = editor.CursorAt();
       Press(editor, std::string(1, key));
-      if (key == '<') continue;  // a move: no step of its own
+      if (std::string("<>^v").find(key) != std::string::npos) continue;  // a move: no step
       before.push_back(was);
       after.push_back(editor.CursorAt());
       texts.push_back(editor.Text());
-      ASSERT_NE(texts.back(), texts[texts.size() - 2]) << "key " << key << " changed nothing";
+      ASSERT_TRUE(texts.back() != texts[texts.size() - 2]) << "key " << key << " changed nothing";
     }
     const std::size_t steps = texts.size() - 1;
     ASSERT_EQ(editor.UndoSteps(), steps);

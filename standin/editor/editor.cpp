@@ -1,7 +1,10 @@
 #include "standin/editor/editor.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
+#include <stdexcept>
 #include <utility>
 
 #include "standin/common/columns.h"
@@ -79,12 +82,12 @@ Editor& Editor::operator=(Editor&& other) noexcept {
 // ---- Lines -----------------------------------------------------------------
 
 Editor::LineSlot Editor::MakeSlot(std::string_view text, bool crLf) {
-  if (text.empty()) return LineSlot{kEmpty, 0, 0, crLf, false};
+  const auto size = static_cast<std::uint32_t>(text.size());
+  if (text.empty()) return LineSlot{kEmpty, 0, 0, 0, crLf, false};
   char* own = new char[text.size() + 1];
   std::memcpy(own, text.data(), text.size());
   own[text.size()] = '\0';
-  const auto size = static_cast<std::uint32_t>(text.size());
-  return LineSlot{own, size, size + 1, crLf, true};
+  return LineSlot{own, size, size, 0, crLf, true};
 }
 
 void Editor::Free(LineSlot& slot) {
@@ -96,10 +99,7 @@ void Editor::FreeAll() {
   lines_.ForEach([](LineSlot& slot) { Free(slot); });
 }
 
-std::string_view Editor::Line(int lineNumber) const {
-  const LineSlot& slot = lines_[lineNumber];
-  return {slot.text, slot.size};
-}
+std::string_view Editor::Line(int lineNumber) const { return Closed(lines_[lineNumber]); }
 
 std::vector<std::string> Editor::Lines() const {
   std::vector<std::string> lines;
@@ -128,12 +128,12 @@ void Editor::SetText(std::string bytes) {
     if (crLf) --end;
     text[end] = '\0';
     const auto length = static_cast<std::uint32_t>(end - start);
-    lines_.insert(lines_.size(), LineSlot{text + start, length, length + 1, crLf, false});
+    lines_.insert(lines_.size(), LineSlot{text + start, length, length, 0, crLf, false});
     start = next;
   }
-  // The last line's NUL is the string's own, which must stay a NUL.
+  // The last line's NUL is the string's own, which stays a NUL.
   const auto length = static_cast<std::uint32_t>(size - start);
-  lines_.insert(lines_.size(), LineSlot{text + start, length, length + 1, false, false});
+  lines_.insert(lines_.size(), LineSlot{text + start, length, length, 0, false, false});
   cursor_ = Cursor{};
   goalColumn_ = -1;
   historyBytes_ = 0;
@@ -187,41 +187,86 @@ void Editor::SetLine(int lineNumber, std::string_view text) {
 
 // ---- Edits in place ------------------------------------------------------------
 
-void Editor::Reserve(LineSlot& slot, std::size_t size) {
-  if (size + 1 <= slot.capacity) return;
+void Editor::MoveGap(LineSlot& slot, std::size_t position) {
+  if (slot.gapLength == 0 || position == slot.gapStart) {
+    slot.gapStart = static_cast<std::uint32_t>(position);
+    return;
+  }
+  char* const text = slot.text;
+  if (position < slot.gapStart)
+    std::memmove(text + position + slot.gapLength, text + position, slot.gapStart - position);
+  else
+    std::memmove(text + slot.gapStart, text + slot.gapStart + slot.gapLength, position - slot.gapStart);
+  slot.gapStart = static_cast<std::uint32_t>(position);
+}
+
+std::string_view Editor::Closed(LineSlot& slot) {
+  if (slot.gapLength > 0) {
+    MoveGap(slot, slot.size);
+    slot.text[slot.size] = '\0';  // in the gap; the one after it stays
+  }
+  return {slot.text, slot.size};
+}
+
+void Editor::Widen(LineSlot& slot, std::size_t position, std::size_t room) {
+  if (slot.gapLength >= room) {
+    MoveGap(slot, position);
+    return;
+  }
   // Room to grow by half again, so that a run of typing seldom moves it.
-  const std::size_t capacity = std::max(size + 1, std::size_t(slot.size) * 3 / 2 + 16);
-  char* own = new char[capacity];
-  std::memcpy(own, slot.text, slot.size);
-  own[slot.size] = '\0';
+  const std::size_t gap = std::max(room, std::size_t(slot.size) / 2 + 16);
+  if (std::size_t(slot.size) + gap + 1 > UINT32_MAX) throw std::length_error("line too long");
+  char* own = new char[slot.size + gap + 1];
+  const std::string_view bytes = Closed(slot);
+  std::memcpy(own, bytes.data(), position);
+  std::memcpy(own + position + gap, bytes.data() + position, bytes.size() - position + 1);
   if (slot.owned) delete[] slot.text;
   slot.text = own;
-  slot.capacity = static_cast<std::uint32_t>(capacity);
   slot.owned = true;
+  slot.gapStart = static_cast<std::uint32_t>(position);
+  slot.gapLength = static_cast<std::uint32_t>(gap);
 }
 
 void Editor::InsertBytes(int line, std::size_t position, std::string_view bytes) {
   if (bytes.empty()) return;
   LineSlot& slot = lines_[line];
-  Reserve(slot, slot.size + bytes.size());
-  std::memmove(slot.text + position + bytes.size(), slot.text + position, slot.size - position + 1);
+  Widen(slot, position, bytes.size());
   std::memcpy(slot.text + position, bytes.data(), bytes.size());
-  slot.size += static_cast<std::uint32_t>(bytes.size());
+  const auto count = static_cast<std::uint32_t>(bytes.size());
+  slot.gapStart += count;
+  slot.gapLength -= count;
+  slot.size += count;
 }
 
 void Editor::EraseBytes(int line, std::size_t position, std::size_t count) {
   if (count == 0) return;
+  // The bytes become part of the gap: those before it, or those after it.
   LineSlot& slot = lines_[line];
-  std::memmove(slot.text + position, slot.text + position + count, slot.size - position - count + 1);
-  slot.size -= static_cast<std::uint32_t>(count);
+  const auto erased = static_cast<std::uint32_t>(count);
+  if (slot.gapLength > 0 && position + count == slot.gapStart) {
+    slot.gapStart -= erased;
+  } else {
+    MoveGap(slot, position);
+  }
+  slot.gapLength += erased;
+  slot.size -= erased;
+}
+
+std::string Editor::CopyOut(const LineSlot& slot, std::size_t from, std::size_t count) {
+  std::string bytes(count, '\0');
+  const std::size_t before = from < slot.gapStart ? std::min(count, slot.gapStart - from) : 0;
+  std::memcpy(bytes.data(), slot.text + from, before);
+  const std::size_t after = from + before >= slot.gapStart ? from + before + slot.gapLength : from + before;
+  std::memcpy(bytes.data() + before, slot.text + after, count - before);
+  return bytes;
 }
 
 void Editor::BreakLine(int line, std::size_t position, bool headCrLf) {
-  LineSlot& slot = lines_[line];
-  const std::string_view text(slot.text, slot.size);
-  if (position <= text.size() - position) {
+  const LineSlot& slot = lines_[line];
+  const std::size_t size = slot.size;
+  if (position <= size - position) {
     // The first part is the shorter: it goes to a line of its own above.
-    LineSlot head = MakeSlot(text.substr(0, position), headCrLf);
+    LineSlot head = MakeSlot(CopyOut(slot, 0, position), headCrLf);
     try {
       lines_.insert(line, head);
     } catch (...) {
@@ -231,17 +276,15 @@ void Editor::BreakLine(int line, std::size_t position, bool headCrLf) {
     EraseBytes(line + 1, 0, position);
     return;
   }
-  LineSlot tail = MakeSlot(text.substr(position), slot.crLf);
+  LineSlot tail = MakeSlot(CopyOut(slot, position, size - position), slot.crLf);
   try {
     lines_.insert(line + 1, tail);
   } catch (...) {
     Free(tail);
     throw;
   }
-  LineSlot& head = lines_[line];
-  head.size = static_cast<std::uint32_t>(position);
-  head.text[position] = '\0';
-  head.crLf = headCrLf;
+  EraseBytes(line, position, size - position);
+  lines_[line].crLf = headCrLf;
 }
 
 void Editor::JoinLines(int line) {
@@ -249,13 +292,13 @@ void Editor::JoinLines(int line) {
   LineSlot& lower = lines_[line + 1];
   if (upper.size >= lower.size) {
     const bool crLf = lower.crLf;
-    InsertBytes(line, upper.size, std::string_view(lower.text, lower.size));
+    InsertBytes(line, upper.size, Closed(lower));
     LineSlot joined = lines_.erase(line + 1);
     Free(joined);
     lines_[line].crLf = crLf;
     return;
   }
-  InsertBytes(line + 1, 0, std::string_view(upper.text, upper.size));
+  InsertBytes(line + 1, 0, Closed(upper));
   LineSlot moved = lines_.erase(line);
   Free(moved);
 }
@@ -445,6 +488,11 @@ void Editor::SetCursorColumn(int column) {
 }
 
 int Editor::ColumnOf(int lineNumber, int position) const {
+  // The bytes before the gap are enough for a position among them, so that
+  // asking for the cursor's column leaves the gap where typing goes on.
+  const LineSlot& slot = lines_[lineNumber];
+  if (slot.gapLength > 0 && position >= 0 && static_cast<std::size_t>(position) <= slot.gapStart)
+    return standin::ColumnOf(slot.text, static_cast<int>(slot.gapStart), position, tabSize_);
   const std::string_view line = Line(lineNumber);
   return standin::ColumnOf(line.data(), static_cast<int>(line.size()), position, tabSize_);
 }
@@ -457,7 +505,7 @@ int Editor::PositionOf(int lineNumber, int column) const {
 // ---- Editing keys ----------------------------------------------------------------
 
 std::string Editor::CursorPadding() const {
-  const int size = static_cast<int>(Line(cursor_.line).size());
+  const int size = static_cast<int>(LineSize(cursor_.line));
   return std::string(std::max(0, cursor_.position - size), ' ');
 }
 
@@ -467,7 +515,7 @@ void Editor::InsertByte(char byte) {
     return;
   }
   const int number = cursor_.line;
-  const std::size_t end = Line(number).size();
+  const std::size_t end = LineSize(number);
   Change change{number, static_cast<std::uint32_t>(std::min<std::size_t>(cursor_.position, end)),
                 {}, {CursorPadding() + byte, {}}};
   Edit(std::move(change));
@@ -476,25 +524,26 @@ void Editor::InsertByte(char byte) {
 
 void Editor::SplitLine() {
   const int number = cursor_.line;
-  const std::string_view line = Line(number);
-  const std::size_t at = std::min<std::size_t>(cursor_.position, line.size());
-  const std::size_t lead = LeadOf(line.substr(0, at));
+  const std::size_t at = std::min<std::size_t>(cursor_.position, LineSize(number));
+  std::string indentation;
+  for (std::size_t i = 0; i < at && IsBlank(ByteAt(number, i)); ++i) indentation += ByteAt(number, i);
   // The part from the cursor on goes below, after the indentation; the
   // line above ends in a break of the kind the line's own end is.
-  Piece inserted{std::string(line.substr(0, lead)), {{0, NewBreakCrLf(number)}}};
+  const std::size_t lead = indentation.size();
+  Piece inserted{std::move(indentation), {{0, NewBreakCrLf(number)}}};
   Edit({number, static_cast<std::uint32_t>(at), {}, std::move(inserted)});
   SetCursor(number + 1, static_cast<int>(lead));
 }
 
 void Editor::DeleteForward() {
   const int number = cursor_.line;
-  const std::string_view line = Line(number);
-  if (cursor_.position < static_cast<int>(line.size())) {
+  const std::size_t size = LineSize(number);
+  if (cursor_.position < static_cast<int>(size)) {
     Edit({number, static_cast<std::uint32_t>(cursor_.position),
-          {std::string(1, line[cursor_.position]), {}}, {}});
+          {std::string(1, ByteAt(number, cursor_.position)), {}}, {}});
   } else if (number + 1 < LineCount()) {
     // The next line joins at the cursor: the line is padded up to it.
-    Edit({number, static_cast<std::uint32_t>(line.size()), LineEnd(number), {CursorPadding(), {}}});
+    Edit({number, static_cast<std::uint32_t>(size), LineEnd(number), {CursorPadding(), {}}});
   }
   goalColumn_ = -1;
 }
@@ -502,15 +551,14 @@ void Editor::DeleteForward() {
 void Editor::DeleteBackward() {
   const int number = cursor_.line;
   const int position = cursor_.position;
-  const std::string_view line = Line(number);
-  if (position > static_cast<int>(line.size())) {
+  if (position > static_cast<int>(LineSize(number))) {
     SetCursor(number, position - 1);
   } else if (position > 0) {
-    Edit({number, static_cast<std::uint32_t>(position - 1), {std::string(1, line[position - 1]), {}},
-          {}});
+    Edit({number, static_cast<std::uint32_t>(position - 1),
+          {std::string(1, ByteAt(number, position - 1)), {}}, {}});
     SetCursor(number, position - 1);
   } else if (number > 0) {
-    SetCursor(number - 1, static_cast<int>(Line(number - 1).size()));
+    SetCursor(number - 1, static_cast<int>(LineSize(number - 1)));
     DeleteForward();
   }
 }
@@ -523,7 +571,7 @@ void Editor::DeleteLine() {
     Edit({0, 0, {text, {}}, {}});
   } else if (number + 1 == LineCount()) {
     // The line above becomes the last, which has no end.
-    Edit({number - 1, static_cast<std::uint32_t>(Line(number - 1).size()),
+    Edit({number - 1, static_cast<std::uint32_t>(LineSize(number - 1)),
           {text, {{0, lines_[number - 1].crLf}}}, {}});
   } else {
     Edit({number, 0, {text, {{static_cast<std::uint32_t>(text.size()), lines_[number].crLf}}}, {}});
@@ -548,7 +596,7 @@ void Editor::Paste(std::string_view bytes) {
     inserted.breaks.push_back({static_cast<std::uint32_t>(inserted.bytes.size()), crLf});
     lastStart = i + 1;
   }
-  const std::size_t end = Line(number).size();
+  const std::size_t end = LineSize(number);
   const int position = cursor_.position;
   const std::size_t pieces = inserted.breaks.size();
   Edit({number, static_cast<std::uint32_t>(std::min<std::size_t>(position, end)), {},
@@ -577,13 +625,13 @@ void Editor::MoveVertically(int lines) {
 void Editor::MoveToLineStart() { SetCursor(cursor_.line, 0); }
 
 void Editor::MoveToLineEnd() {
-  SetCursor(cursor_.line, static_cast<int>(Line(cursor_.line).size()));
+  SetCursor(cursor_.line, static_cast<int>(LineSize(cursor_.line)));
 }
 
 void Editor::MoveToTextStart() { SetCursor(0, 0); }
 
 void Editor::MoveToTextEnd() {
-  SetCursor(LineCount() - 1, static_cast<int>(Line(LineCount() - 1).size()));
+  SetCursor(LineCount() - 1, static_cast<int>(LineSize(LineCount() - 1)));
 }
 
 void Editor::MoveWordRight() {
@@ -606,7 +654,7 @@ void Editor::MoveWordRight() {
 void Editor::MoveWordLeft() {
   const int number = cursor_.line;
   if (cursor_.position == 0) {
-    if (number > 0) SetCursor(number - 1, static_cast<int>(Line(number - 1).size()));
+    if (number > 0) SetCursor(number - 1, static_cast<int>(LineSize(number - 1)));
     return;
   }
   const std::string_view line = Line(number);

@@ -166,13 +166,17 @@ class Editor {
 
  private:
   // A line: bytes with a NUL after them, either the editor's own allocation
-  // or a piece of the bytes that SetText was handed. Edits change the bytes
-  // in place while the room allows.
+  // or a piece of the bytes that SetText was handed. Its spare room is a gap
+  // at the place of the last edit, so that a run of typing or deleting at
+  // one place moves no other byte: the line's bytes are text[0, gapStart)
+  // and text[gapStart + gapLength, size + gapLength), and the NUL is at
+  // text[size + gapLength]. Reading the line closes the gap (moves it to
+  // the end).
   struct LineSlot {
     char* text = nullptr;
-    std::uint32_t size = 0;
-    std::uint32_t capacity = 0;  // the bytes `text` may hold, its NUL included
-    bool crLf = false;           // always false for the last line
+    std::uint32_t size = 0;  // the line's bytes, the gap not counted
+    std::uint32_t gapStart = 0, gapLength = 0;
+    bool crLf = false;  // always false for the last line
     bool owned = false;
   };
   // Text as the history keeps it: bytes, and the line breaks among them.
@@ -223,8 +227,15 @@ class Editor {
   // Joins a line and the next one, which gives the joined line its end;
   // the shorter of the two is moved.
   void JoinLines(int line);
-  // Makes room for `size` bytes in a line, keeping its bytes.
-  void Reserve(LineSlot& slot, std::size_t size);
+  // The bytes [from, from + count) of a line, copied out around its gap.
+  static std::string CopyOut(const LineSlot& slot, std::size_t from, std::size_t count);
+  // Moves a line's gap to start at byte `position` of the line.
+  static void MoveGap(LineSlot& slot, std::size_t position);
+  // The line's bytes in one piece, with the NUL after them.
+  static std::string_view Closed(LineSlot& slot);
+  // Makes the gap at `position` at least `room` bytes long, in a new
+  // allocation when it is shorter.
+  static void Widen(LineSlot& slot, std::size_t position, std::size_t room);
 
   void Record(Change change);
   // Takes the newest step of `from` back (or does it again, `forwards`) and
@@ -245,11 +256,19 @@ class Editor {
     ++revision_;
     if (!keepHistory_) baseState_ = ++lastId_;
   }
+  // A line's length and one of its bytes, read around its gap: the editing
+  // keys read these, so that the gap stays where the typing goes on.
+  std::size_t LineSize(int lineNumber) const { return lines_[lineNumber].size; }
+  char ByteAt(int lineNumber, std::size_t index) const {
+    const LineSlot& slot = lines_[lineNumber];
+    return slot.text[index < slot.gapStart ? index : index + slot.gapLength];
+  }
   // The spaces that pad the cursor's line up to the cursor, if it is past
   // the end.
   std::string CursorPadding() const;
 
-  GapBuffer<LineSlot> lines_;
+  // Mutable: reading a line closes its gap, which changes no byte of it.
+  mutable GapBuffer<LineSlot> lines_;
   std::unique_ptr<std::string> fileBytes_;  // what unowned slots point into
   int tabSize_;
   Cursor cursor_;
