@@ -79,7 +79,7 @@ position_nano() { echo "line +$1/$2 \([ 0-9]+%\), col +$3/"; }
 position_vim() { echo "(^| )$1,$3( |$)"; }
 # What each shows once the file is read.
 ready_dentaro() { position_dentaro 1 "$total" 1; }
-ready_nano() { echo "Read [0-9]+ lines"; }
+ready_nano() { echo "Read [0-9]+ lines?"; }
 ready_vim() { echo "(^| )1,1( |$)"; }
 # What each needs before the keys: vim goes to Insert mode.
 prepare_dentaro() { :; }
@@ -122,6 +122,10 @@ measure() {
   local peak
   peak=$(awk '/^VmHWM/ { print $2 }' "/proc/$pid/status")
   tmux -S "$socket" kill-server 2>/dev/null || true
+  # dentaro-try, its terminal gone, rescues the unsaved text beside the file;
+  # the next round's open would announce that rescue instead of the position.
+  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  rm -f "$work"/doc.txt.rescued*
   awk -v name="$name" -v peak="$peak" -v a="$start" -v b="$typed" -v c="$home" -v d="$entered" \
     -v e="$joined" 'BEGIN { print name, b - a, d - c, e - d, peak }'
 }
@@ -150,6 +154,6 @@ awk -v keys="$count" -v bytes="$file_bytes" '
              p[name] / 1024, p[name] * 1024 / bytes
     for (other in n)
       if (other != "dentaro" && n["dentaro"])
-        printf "%-8s %14.2f %14.2f %14.2f\n", "/" other, t["dentaro"] / t[other], e["dentaro"] / e[other],
+        printf "%-8s %14.2f %14.2f %14.2f\n", "vs " other, t["dentaro"] / t[other], e["dentaro"] / e[other],
                j["dentaro"] / j[other]
   }' "$results"

@@ -5,10 +5,11 @@
 //
 // An edit costs neither by the length of the document nor by that of the
 // line it is made in: the lines sit in a gap buffer, a file's lines stay in
-// the bytes that were read until one grows, a line's bytes are edited in
-// place (at most the bytes after the edit move along, in one memmove), and
-// the undo history records each change itself, the bytes inserted or
-// removed and where, never whole lines.
+// the bytes that were read until one grows, each line's bytes are edited in
+// place around a gap at the place of its last edit (only moving that place,
+// or reading the whole line, moves bytes), and the undo history records
+// each change itself, the bytes inserted or removed and where, never whole
+// lines.
 #pragma once
 
 #include <cstddef>
