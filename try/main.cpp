@@ -447,12 +447,15 @@ class Session {
     for (;;) {
       question_ = question + " " + answer.Text();
       questionCursor_ = question.size() + 1 + answer.Cursor();
+      // An answer offered stands out, as typing replaces it.
+      selectedFrom_ = answer.Prefilled() ? question.size() + 1 : std::string::npos;
       terminal_->Redraw();
       const Key key = terminal_->ReadKey();
       if (key.Is(KeyName::Closed)) closed_ = true;
       if (key.Is(KeyName::Closed) || key.Is(KeyName::Escape) || key.Is(KeyName::Enter)) {
         question_.clear();
         questionCursor_ = std::string::npos;
+        selectedFrom_ = std::string::npos;
         if (!key.Is(KeyName::Enter)) return std::nullopt;
         return answer.Text();
       }
@@ -720,6 +723,11 @@ class Session {
     for (int i = 0; i < rows; ++i)
       terminal.Put(row + i, 1, Notice().substr(std::min(Notice().size(), std::size_t(i) * room), room),
                    Look::Message);
+    if (!question_.empty() && selectedFrom_ < question_.size()) {
+      for (std::size_t at = selectedFrom_; at < question_.size() && at < std::size_t(rows) * room; ++at)
+        terminal.Put(row + static_cast<int>(at / room), 1 + static_cast<int>(at % room),
+                     question_.substr(at, 1), Look::Focus);
+    }
     if (!question_.empty()) {
       // The cursor waits in the answer, after the question.
       const int end = static_cast<int>(std::min({questionCursor_, question_.size(),
@@ -781,6 +789,7 @@ class Session {
   std::string message_;
   std::string question_;
   std::size_t questionCursor_ = std::string::npos;  // in question_; npos: at its end
+  std::size_t selectedFrom_ = std::string::npos;    // in question_: the answer offered
   std::string farewell_;
   std::optional<Key> pendingRelease_;
   std::size_t problemsSeen_ = 0;
