@@ -1,22 +1,34 @@
 #!/usr/bin/env bash
-# dentaro-try beside nano on one file of LINES lines (10^6 by default), both
-# driven the same way in one run: tmux runs each in a terminal and sends
-# the keys, and each phase is timed until the editor's cursor position shows
-# the phase done. Phases, KEYS keys each (1000 by default), at the top of
-# the file: typing, Enter at the start of the line, BackSpace joining the
-# lines back. The two editors take turns, ROUNDS times (2 by default).
-# Peak memory is each editor's VmHWM at the end, beside the file's size.
-# nano is installed from Debian's packages for this benchmark only.
+# dentaro-try beside nano and vim on one file of LINES lines (10^6 by
+# default), or of one line of MIB MiB (--long-line MIB), all driven the same
+# way in one run: tmux runs each in a terminal and sends the keys, and each
+# phase is timed until the editor's cursor position shows the phase done.
+# Phases, KEYS keys each (1000 by default), at the top of the file: typing,
+# Enter at the start of the line, BackSpace joining the lines back (vim
+# takes them in Insert mode, with 'backspace' letting it join). The editors
+# take turns, ROUNDS times (2 by default). Peak memory is each editor's
+# VmHWM at the end, beside the file's size. nano and vim are installed from
+# Debian's packages for this benchmark only; --editors "dentaro vim" picks
+# fewer.
 #
-#   bench-try.sh [LINES [KEYS [ROUNDS]]]
+#   bench-try.sh [--long-line MIB] [--editors "dentaro nano vim"] [LINES [KEYS [ROUNDS]]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+long_line=
+editors="dentaro nano vim"
+while [ $# -gt 0 ]; do
+  case $1 in
+    --long-line) long_line=$2; shift 2 ;;
+    --editors) editors=$2; shift 2 ;;
+    *) break ;;
+  esac
+done
 lines=${1:-1000000}
 count=${2:-1000}
 rounds=${3:-2}
 
 scripts/setup.sh --try
-for package in nano tmux; do
+for package in nano vim tmux; do
   command -v "$package" >/dev/null ||
     { [ "$(id -u)" -eq 0 ] || sudo=sudo; ${sudo:-} env DEBIAN_FRONTEND=noninteractive \
         apt-get install -y -q --no-install-recommends "$package" >/dev/null; }
@@ -29,8 +41,16 @@ work=$(mktemp -d /tmp/dentaro-bench-try-XXXXXX)
 socket=$work/tmux
 trap 'tmux -S "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 unset TMUX
-awk -v n="$lines" 'BEGIN { for (i = 0; i < n; i++) printf "    line %d of the text\n", i }' \
-  >"$work/original.txt"
+if [ -n "$long_line" ]; then
+  # One line of words, as source text has them.
+  awk -v n="$((long_line << 20))" 'BEGIN {
+    for (i = 0; size < n; i++) { word = sprintf("    word %d of it", i); printf "%s", word; size += length(word) }
+    printf "\n" }' >"$work/original.txt"
+  lines=1
+else
+  awk -v n="$lines" 'BEGIN { for (i = 0; i < n; i++) printf "    line %d of the text\n", i }' \
+    >"$work/original.txt"
+fi
 file_bytes=$(stat -c %s "$work/original.txt")
 total=$((lines + 1))  # the empty line after the last LF
 
@@ -60,9 +80,18 @@ send_many() {
 # The cursor position each editor shows, as a regex: position LINE COLUMN.
 position_dentaro() { echo "Ln $1/$2  Col $3 "; }
 position_nano() { echo "line +$1/$2 \([ 0-9]+%\), col +$3/"; }
+position_vim() { echo "(^| )$1,$3( |$)"; }
 # What each shows once the file is read.
 ready_dentaro() { position_dentaro 1 "$total" 1; }
-ready_nano() { echo "Read [0-9]+ lines"; }
+ready_nano() { echo "Read [0-9]+ lines?"; }
+ready_vim() { echo "(^| )1,1( |$)"; }
+# What each needs before the keys: vim goes to Insert mode.
+prepare_dentaro() { :; }
+prepare_nano() { :; }
+prepare_vim() {
+  tmux -S "$socket" send-keys -t bench i
+  wait_for "-- INSERT --"
+}
 
 # measure NAME COMMAND...: one round of the three phases; prints
 # "NAME typing enter join peak_kib" with the phases in seconds.
@@ -79,6 +108,7 @@ measure() {
     "echo \$\$ >$(printf %q "$work/pid"); exec $command"
   local position=position_$name ready=ready_$name
   wait_for "$($ready)"
+  "prepare_$name"
   local pid
   pid=$(cat "$work/pid")
 
@@ -100,14 +130,25 @@ measure() {
   local peak
   peak=$(awk '/^VmHWM/ { print $2 }' "/proc/$pid/status")
   tmux -S "$socket" kill-server 2>/dev/null || true
+  # dentaro-try, its terminal gone, rescues the unsaved text beside the file;
+  # the next round's open would announce that rescue instead of the position.
+  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  rm -f "$work"/doc.txt.rescued*
   awk -v name="$name" -v peak="$peak" -v a="$start" -v b="$typed" -v c="$home" -v d="$entered" \
     -v e="$joined" 'BEGIN { print name, b - a, d - c, e - d, peak }'
 }
 
 results=$work/results
 for ((round = 1; round <= rounds; round++)); do
-  measure dentaro "$program" >>"$results"
-  measure nano nano --ignorercfiles --constantshow --nohelp >>"$results"
+  for editor in $editors; do
+    case $editor in
+      dentaro) measure dentaro "$program" >>"$results" ;;
+      nano) measure nano nano --ignorercfiles --constantshow --nohelp >>"$results" ;;
+      vim) measure vim vim -u NONE -i NONE -N -n -c "'set ruler showmode nowrap backspace=indent,eol,start'" \
+             >>"$results" ;;
+      *) echo "bench-try: no editor \"$editor\"" >&2; exit 2 ;;
+    esac
+  done
 done
 
 echo "$lines lines, $file_bytes bytes; $count keys a phase; $rounds rounds, the mean:"
@@ -119,7 +160,8 @@ awk -v keys="$count" -v bytes="$file_bytes" '
       printf "%-8s %14.0f %14.0f %14.0f %10.1f (%.2f)\n", name, t[name] / n[name] / keys * 1e6,
              e[name] / n[name] / keys * 1e6, j[name] / n[name] / keys * 1e6,
              p[name] / 1024, p[name] * 1024 / bytes
-    if (n["nano"] && n["dentaro"])
-      printf "%-8s %14.2f %14.2f %14.2f\n", "ratio", t["dentaro"] / t["nano"], e["dentaro"] / e["nano"],
-             j["dentaro"] / j["nano"]
+    for (other in n)
+      if (other != "dentaro" && n["dentaro"])
+        printf "%-8s %14.2f %14.2f %14.2f\n", "vs " other, t["dentaro"] / t[other], e["dentaro"] / e[other],
+               j["dentaro"] / j[other]
   }' "$results"

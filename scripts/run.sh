@@ -13,6 +13,8 @@
 #
 #   run.sh [--try] [OPTIONS] [FILE]
 set -euo pipefail
+# A relative FILE is the user's: it is resolved from here, before the cd.
+user_folder=$PWD
 cd "$(dirname "$0")/.."
 
 if [ ! -t 0 ] || [ ! -t 1 ]; then
@@ -34,7 +36,10 @@ for ((i = 0; i < ${#arguments[@]}; i++)); do
   case ${arguments[i]} in
     --tab-size|--codepage) i=$((i + 1)); has_options=true ;;
     -*) has_options=true ;;
-    *) has_file=true ;;
+    *)
+      has_file=true
+      [[ ${arguments[i]} = /* ]] || arguments[i]=$user_folder/${arguments[i]}
+      ;;
   esac
 done
 $has_options && use_try=true

@@ -198,29 +198,42 @@ TEST(EditingTest, ATabSizeChangeMovesColumnsNotBytes) {
 // Typing. 'u' undoes, 'r' redoes, '<' and '>' move left and right, '^' and
 // 'v' up and down, 'E' is Enter, 'B' BackSpace, 'D' Del, 'Y' Ctrl+Y, 'P'
 // pastes "p1\np2", 'S' sets the cursor's line to "set" and the cursor to
-// column 1 (as the plugin does, both in one key); other bytes are typed.
+// column 1 (as the plugin does, both in one key), 'I' sets the line's
+// indentation to one tab (as the plugin's outdent does); other bytes are
+// typed.
+void Act(standin::Editor& editor, char key) {
+  switch (key) {
+    case 'u': editor.Undo(); break;
+    case 'r': editor.Redo(); break;
+    case '<': editor.MoveLeft(); break;
+    case '>': editor.MoveRight(); break;
+    case '^': editor.MoveUp(); break;
+    case 'v': editor.MoveDown(); break;
+    case 'E': editor.SplitLine(); break;
+    case 'B': editor.DeleteBackward(); break;
+    case 'D': editor.DeleteForward(); break;
+    case 'Y': editor.DeleteLine(); break;
+    case 'P': editor.Paste("p1\np2"); break;
+    case 'S':
+      editor.SetLine(editor.CursorAt().line, "set");
+      editor.SetCursorColumn(1);
+      break;
+    case 'I': {
+      const std::string_view line = editor.Line(editor.CursorAt().line);
+      const std::size_t lead = std::min(line.find_first_not_of("\t "), line.size());
+      editor.SetLine(editor.CursorAt().line, "\t" + std::string(line.substr(lead)));
+      editor.SetCursor(editor.CursorAt().line, 1);
+      break;
+    }
+    default: editor.InsertByte(key); break;
+  }
+}
+
 void Press(standin::Editor& editor, const std::string& keys) {
   for (const char key : keys) {
-    const bool typing = std::string("urEBDYPS<>^v").find(key) == std::string::npos;
+    const bool typing = std::string("urEBDYPSI<>^v").find(key) == std::string::npos;
     editor.BeginStep(typing ? standin::StepKind::Typing : standin::StepKind::Other);
-    switch (key) {
-      case 'u': editor.Undo(); break;
-      case 'r': editor.Redo(); break;
-      case '<': editor.MoveLeft(); break;
-      case '>': editor.MoveRight(); break;
-      case '^': editor.MoveUp(); break;
-      case 'v': editor.MoveDown(); break;
-      case 'E': editor.SplitLine(); break;
-      case 'B': editor.DeleteBackward(); break;
-      case 'D': editor.DeleteForward(); break;
-      case 'Y': editor.DeleteLine(); break;
-      case 'P': editor.Paste("p1\np2"); break;
-      case 'S':
-        editor.SetLine(editor.CursorAt().line, "set");
-        editor.SetCursorColumn(1);
-        break;
-      default: editor.InsertByte(key); break;
-    }
+    Act(editor, key);
   }
 }
 
@@ -315,17 +328,19 @@ TEST(EditingTest, AStateAlwaysNamesOneText) {
 }
 
 TEST(EditingTest, TheHistoryStaysWithinItsLimitDroppingTheOldestSteps) {
-  standin::Editor editor({std::string(1000, 'x')});
+  // Each Ctrl+Y holds the 2000 bytes of the line it deletes.
+  standin::Editor editor(Lines(101, std::string(2000, 'x')));
   editor.KeepHistory(10000);
-  for (int i = 0; i < 100; ++i) Press(editor, "E");  // each step holds ~2000 bytes
+  for (int i = 0; i < 100; ++i) Press(editor, "Y");
   Press(editor, "v");
+  EXPECT_EQ(editor.LineCount(), 1);
   EXPECT_LE(editor.HistoryBytes(), 10000u);
   EXPECT_GE(editor.UndoSteps(), 2u);
   EXPECT_LT(editor.UndoSteps(), 10u);
   const int kept = static_cast<int>(editor.UndoSteps());
   while (editor.Undo()) {
   }
-  EXPECT_EQ(editor.LineCount(), 101 - kept) << "only the kept steps are undone";
+  EXPECT_EQ(editor.LineCount(), 1 + kept) << "only the kept steps are undone";
 
   // Without a history nothing is recorded, and every change is a new state.
   standin::Editor plain({"a"});
@@ -334,6 +349,138 @@ TEST(EditingTest, TheHistoryStaysWithinItsLimitDroppingTheOldestSteps) {
   EXPECT_EQ(plain.Lines(), (Lines{"ba"}));
   EXPECT_EQ(plain.HistoryBytes(), 0u);
   EXPECT_NE(plain.State(), before);
+}
+
+// Every key a step of its own, each changing the text: undoing them one by
+// one gives back each text before, with the cursor where it was before the
+// key; redoing them, each text after, with the cursor where the key left it.
+struct ReplayCase {
+  const char* name;
+  std::string text;
+  int line, position;
+  std::string keys;  // as Press takes them; each but a move must change the text
+};
+
+const std::string kLongLine(100000, 'q');
+
+const ReplayCase kReplays[] = {
+    {"typing, Enter and BackSpace in CRLF text", "  ab\r\n\tcd\r\nef", 0, 3, "xEyBB"},
+    {"joins up to the last line", "a\r\nb\nc", 2, 0, "BBB"},
+    {"Del past the end pads, then typing and Enter", "ab\ncd", 0, 5, "DxE"},
+    {"typing past the end pads", "ab\r\ncd", 0, 4, "xB"},
+    {"pastes and Ctrl+Y in CRLF text", "ab\r\ncd", 0, 1, "PYP"},
+    {"Ctrl+Y of the last line, then of the only line", "a\r\nb", 1, 0, "YYx"},
+    {"Enter at the end of the last line", "a\r\n  b", 1, 3, "EEx"},
+    {"the plugin's line sets", "\t\t  long text", 0, 4, "ISx"},
+    {"a long line split and joined in its middle", kLongLine + "\r\nz", 0, 50000, "xEBBDY"},
+    {"Enter at a long line's start, joined back", kLongLine, 0, 0, "EEBBx"},
+    {"Enter near a long line's end, joined by Del", kLongLine + "\nz", 0, 99990, "E<DDD"},
+    {"typing, moves back and more typing in a long line", kLongLine, 0, 70000, "x<y<<BDE"},
+    {"typing at a long line's start, then a join at its end", kLongLine + "\r\nab", 0, 0, "xDvBBy"},
+};
+
+TEST(EditingTest, UndoAndRedoGiveBackEachTextAndCursor) {
+  for (const ReplayCase& c : kReplays) {
+    SCOPED_TRACE(c.name);
+    standin::Editor editor;
+    editor.SetText(c.text);
+    editor.KeepHistory(64 << 20);
+    editor.SetCursor(c.line, c.position);
+    std::vector<std::string> texts{editor.Text()};
+    std::vector<standin::Cursor> before, after;
+    for (const char key : c.keys) {
+      const standin::Cursor was = editor.CursorAt();
+      Press(editor, std::string(1, key));
+      if (std::string("<>^v").find(key) != std::string::npos) continue;  // a move: no step
+      before.push_back(was);
+      after.push_back(editor.CursorAt());
+      texts.push_back(editor.Text());
+      ASSERT_TRUE(texts.back() != texts[texts.size() - 2]) << "key " << key << " changed nothing";
+    }
+    const std::size_t steps = texts.size() - 1;
+    ASSERT_EQ(editor.UndoSteps(), steps);
+    for (std::size_t step = steps; step-- > 0;) {
+      SCOPED_TRACE("undo of step " + std::to_string(step + 1));
+      ASSERT_TRUE(editor.Undo());
+      EXPECT_EQ(standin::Escape(editor.Text()), standin::Escape(texts[step]));
+      EXPECT_EQ(editor.CursorAt(), before[step]);
+    }
+    EXPECT_FALSE(editor.Undo());
+    for (std::size_t step = 0; step < steps; ++step) {
+      SCOPED_TRACE("redo of step " + std::to_string(step + 1));
+      ASSERT_TRUE(editor.Redo());
+      EXPECT_EQ(standin::Escape(editor.Text()), standin::Escape(texts[step + 1]));
+      EXPECT_EQ(editor.CursorAt(), after[step]);
+    }
+    EXPECT_FALSE(editor.Redo());
+  }
+}
+
+// What the history keeps of a key is the change (the bytes inserted or
+// removed, and where), not the lines it touched: a key on a line of 1 MiB
+// records as little as on a short one.
+struct RecordCase {
+  const char* name;
+  int line, position;
+  std::string keys;
+};
+
+const RecordCase kRecords[] = {
+    {"typing at the start", 0, 0, "xyz"},
+    {"typing in the middle", 0, 1 << 19, "xyz"},
+    {"typing at the end", 0, (1 << 20) + 4, "xyz"},
+    {"typing past the end", 1, 12, "x"},
+    {"Enter at the start", 0, 0, "E"},
+    {"Enter in the middle", 0, 1 << 19, "E"},
+    {"BackSpace joining a long line to a short one", 2, 0, "B"},
+    {"BackSpace joining a short line to a long one", 1, 0, "B"},
+    {"Del joining", 0, (1 << 20) + 4, "D"},
+    {"Del past the end joining", 1, 12, "D"},
+    {"BackSpace deleting a byte", 0, 1 << 19, "B"},
+    {"Del deleting a byte", 0, 1 << 19, "D"},
+    {"the plugin setting the indentation", 0, 4, "I"},
+    {"a paste", 0, 1 << 19, "P"},
+};
+
+TEST(EditingTest, AKeyOnALongLineRecordsOnlyItsChange) {
+  const std::string text = "    " + std::string(1 << 20, 'a') + "\n    short\n" + std::string(1 << 20, 'b');
+  for (const RecordCase& c : kRecords) {
+    SCOPED_TRACE(c.name);
+    standin::Editor editor;
+    editor.SetText(text);
+    editor.KeepHistory(64 << 20);
+    editor.SetCursor(c.line, c.position);
+    Press(editor, c.keys);
+    Press(editor, "v");  // closes the step
+    EXPECT_NE(editor.Text(), text);
+    EXPECT_EQ(editor.UndoSteps(), c.keys.size() == 1 || c.keys == "xyz" ? 1u : c.keys.size());
+    EXPECT_LT(editor.HistoryBytes(), 512u);
+    ASSERT_TRUE(editor.Undo());
+    EXPECT_TRUE(editor.Text() == text) << "undo gave back another text";
+  }
+}
+
+// 1000 Enters at the start of a long line and 1000 joins back are all kept
+// within the editor's history of 64 MiB, and all undone.
+TEST(EditingTest, AThousandJoinsOfALongLineAreAllUndoable) {
+  const std::string text = std::string(4 << 20, 'x') + "\r\nend";
+  standin::Editor editor;
+  editor.SetText(text);
+  editor.KeepHistory(64 << 20);
+  for (int i = 0; i < 1000; ++i) Press(editor, "E");
+  EXPECT_EQ(editor.LineCount(), 1002);
+  for (int i = 0; i < 1000; ++i) Press(editor, "B");
+  Press(editor, "v");
+  EXPECT_EQ(editor.LineCount(), 2);
+  EXPECT_EQ(editor.UndoSteps(), 2000u);
+  EXPECT_LT(editor.HistoryBytes(), 2000u * 256);
+  for (int i = 0; i < 1000; ++i) ASSERT_TRUE(editor.Undo()) << "join " << i;
+  EXPECT_EQ(editor.LineCount(), 1002);
+  EXPECT_EQ(editor.CursorAt(), (standin::Cursor{1000, 0}));
+  for (int i = 0; i < 1000; ++i) ASSERT_TRUE(editor.Undo()) << "Enter " << i;
+  EXPECT_FALSE(editor.Undo());
+  EXPECT_TRUE(editor.Text() == text);
+  EXPECT_EQ(editor.CursorAt(), (standin::Cursor{0, 0}));
 }
 
 // ---- Documents as bytes -------------------------------------------------------

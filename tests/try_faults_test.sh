@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # dentaro-try in awkward places, each a fault once: the last page, narrow
 # and tiny terminals, a terminal that cannot place the cursor, a missing
-# option value, a one-byte save, bytes beyond ASCII.
+# option value, a one-byte save, bytes beyond ASCII, bytes that are not
+# UTF-8, a UTF-8 file, Alt+BackSpace.
 #
 #   try_faults_test.sh PATH/TO/dentaro-try
 set -euo pipefail
@@ -74,6 +75,46 @@ cmp -s "$scratch/bytes.txt" <(printf '\xe9\xc0\xe9\x81z\n') || fail "the bytes w
 paste 'aЖb'
 wait_for "A pasted character not in cp1252 went in as ?."
 wait_for "éa?bÀé?z"
+
+# A UTF-8 file is said to be one at open, naming --codepage, and, where
+# far2l is on the PATH, the way to open it there; a file of 8-bit bytes is not.
+printf 'caf\xc3\xa9\n' >"$scratch/utf8.txt"
+start 80 10 -- "$scratch/utf8.txt"
+wait_for "This file is UTF-8"
+wait_for "--codepage NAME"
+wait_for not "far2l"
+mkdir "$scratch/bin"
+printf '#!/bin/sh\n' >"$scratch/bin/far2l"
+chmod +x "$scratch/bin/far2l"
+start 80 10 "PATH=$scratch/bin:$PATH" -- "$scratch/utf8.txt"
+wait_for "scripts/run.sh without --try"
+printf 'caf\xe9\n' >"$scratch/cp1252.txt"
+start 80 10 -- "$scratch/cp1252.txt"
+wait_for "Ln 1/2"
+! screen | grep -qF "UTF-8" || fail "a file of 8-bit bytes was taken for UTF-8"
+
+# Bytes that begin no UTF-8 character are taken one at a time as the code
+# page's characters, pasted or typed, and nothing after them is lost.
+printf 'end\n' >"$scratch/invalid.txt"
+start 60 10 -- "$scratch/invalid.txt"
+wait_for "Ln 1/2"
+paste $'ab\xffcd ok'
+keys Z Z
+bytes 41 ff 42 c3 43
+wait_for "abÿcd okZZAÿBÃCend"
+keys F2
+wait_for "Saved 19 bytes"
+cmp -s "$scratch/invalid.txt" <(printf 'ab\xffcd okZZA\xffB\xc3Cend\n') ||
+  fail "bytes that are not UTF-8 were not taken as they came"
+
+# Alt+BackSpace undoes, as in the host, rather than being Esc (asking to
+# quit) and then BackSpace.
+keys End x y
+wait_for "Cendxy"
+keys M-BSpace
+wait_for "Col 19"
+wait_for not "Cendxy"
+! screen | grep -qF "Save the changes" || fail "Alt+BackSpace asked to quit"
 
 # --tab-size without its number says what is missing.
 if "$program" --tab-size 2>"$scratch/usage"; then fail "--tab-size alone was accepted"; fi

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The host editor's keys in dentaro-try, in a real terminal: F1's help,
 # word moves, the tab size, search, go to line, Ctrl+Y, a key it does not
-# know, Shift+F2 and Shift+F10.
+# know, Shift+F2 and Shift+F10, the prompts' answers.
 #
 #   try_keys_test.sh PATH/TO/dentaro-try
 set -euo pipefail
@@ -16,7 +16,7 @@ position 1/5 1 8
 
 # F1: the editor's keys, and a link to the plugin's help.
 keys F1
-wait_for "Ctrl+Z             undo"
+wait_for "Ctrl+Z, Alt+BkSp   undo"
 wait_for "how it works"
 keys Enter
 wait_for "Dentaro outdent"
@@ -73,6 +73,13 @@ keys C-k
 wait_for "Ctrl+K does nothing here; F1 lists the keys."
 keys F5
 wait_for "F5 does nothing here"
+# Keys without a meaning go by the names the host gives them.
+keys IC
+wait_for "Ins does nothing here"
+keys C-DC
+wait_for "Ctrl+Del does nothing here"
+bytes 1b 5b 32 30 3b 34 7e
+wait_for "Alt+Shift+F9 does nothing here"
 
 # Shift+F2 saves under another name, which the document then has.
 keys S-F2
@@ -90,4 +97,38 @@ keys x S-F10
 cmp -s "$scratch/other.txt" <(printf 'x\tgamma delta\n\t\tneedle one\nlast needle\n') ||
   fail "Shift+F10 did not save"
 grep -q alpha "$scratch/doc.txt" || fail "the first file changed"
+
+# The F7 and Shift+F2 prompts: typing replaces the pre-filled answer, and
+# Left, Right, Home, End and Del edit it.
+printf 'cat\ncart\ncast\nact\n' >"$scratch/words.txt"
+start 100 20 -- "$scratch/words.txt"
+position 1/5 1 8
+keys F7
+wait_for "Search for:"
+keys c a r t Enter
+position 2/5 1 8
+keys F7
+wait_for "Search for: cart"
+keys Left Left DC Enter
+wait_for "Found from the top."
+keys Home
+position 1/5 1 8
+keys F7
+wait_for "Search for: cat"
+keys End Left s Enter
+position 3/5 1 8
+keys F7
+wait_for "Search for: cast"
+keys a c t Enter
+position 4/5 1 8
+keys F7
+wait_for "Search for: act"
+keys Right Home DC Escape
+position 4/5 1 8
+keys S-F2
+wait_for "Save as: $scratch/words.txt"
+tmux -S "$socket" send-keys -t try -l "$scratch/words2.txt"
+keys Enter
+wait_for "Saved 18 bytes to $scratch/words2.txt"
+
 echo "try_keys_test: passed"

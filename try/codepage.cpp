@@ -2,6 +2,10 @@
 
 #include <iconv.h>
 
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
 namespace dentaro_try {
 
 std::optional<CodePage> CodePage::Named(const std::string& name) {
@@ -17,8 +21,17 @@ std::optional<CodePage> CodePage::Named(const std::string& name) {
     char* to = reinterpret_cast<char*>(out);
     std::size_t inLeft = 1, outLeft = sizeof out;
     iconv(convert, nullptr, nullptr, nullptr, nullptr);  // a fresh state each byte
-    const bool converted = iconv(convert, &from, &inLeft, &to, &outLeft) != static_cast<std::size_t>(-1) &&
-                           inLeft == 0 && outLeft == sizeof out - sizeof(wchar_t);
+    const bool read = iconv(convert, &from, &inLeft, &to, &outLeft) != static_cast<std::size_t>(-1);
+    // A byte that begins a longer character (EINVAL: more input wanted)
+    // makes the page one of more bytes a character.
+    if (!read && errno == EINVAL) fits = false;
+    // A page may hold a character back until the end of its input.
+    const bool flushed = iconv(convert, nullptr, nullptr, &to, &outLeft) != static_cast<std::size_t>(-1);
+    const std::size_t characters = (sizeof out - outLeft) / sizeof(wchar_t);
+    // A byte of more than one character (e.g. TSCII's syllables) would not
+    // stay one byte a cell.
+    if (characters > 1 || (!read && errno == E2BIG)) fits = false;
+    const bool converted = read && flushed && inLeft == 0 && characters == 1;
     // A control character beyond ASCII (U+0080 to U+009F) shows as nothing
     // or acts on the terminal: the byte is then one the page gives none.
     const bool control = out[0] >= 0x80 && out[0] < 0xa0;
@@ -38,6 +51,46 @@ int CodePage::ByteOf(wchar_t character) const {
   for (int byte = 0; byte < 256; ++byte)
     if (characters_[byte] == character) return byte;
   return -1;
+}
+
+bool IsUtf8BeyondAscii(std::string_view bytes) {
+  const auto* byte = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* const end = byte + bytes.size();
+  bool beyond = false;
+  while (byte < end) {
+    // Runs of ASCII, eight bytes at a time.
+    std::uint64_t word;
+    if (end - byte >= 8 && (std::memcpy(&word, byte, 8), (word & 0x8080808080808080u) == 0)) {
+      byte += 8;
+      continue;
+    }
+    const unsigned char lead = *byte;
+    if (lead < 0x80) {
+      ++byte;
+      continue;
+    }
+    // The continuation bytes a lead takes, and the range of the first one,
+    // which rules out overlong forms, surrogates and code points past
+    // U+10FFFF.
+    int more = 0;
+    unsigned char low = 0x80, high = 0xbf;
+    if (lead >= 0xc2 && lead <= 0xdf) more = 1;
+    else if (lead == 0xe0) more = 2, low = 0xa0;
+    else if (lead == 0xed) more = 2, high = 0x9f;
+    else if (lead >= 0xe1 && lead <= 0xef) more = 2;
+    else if (lead == 0xf0) more = 3, low = 0x90;
+    else if (lead >= 0xf1 && lead <= 0xf3) more = 3;
+    else if (lead == 0xf4) more = 3, high = 0x8f;
+    else return false;
+    if (end - byte <= more) return false;
+    for (int i = 1; i <= more; ++i) {
+      if (byte[i] < low || byte[i] > high) return false;
+      low = 0x80, high = 0xbf;
+    }
+    byte += more + 1;
+    beyond = true;
+  }
+  return beyond;
 }
 
 }  // namespace dentaro_try

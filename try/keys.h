@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "abi/far170.h"
@@ -11,7 +12,7 @@ namespace dentaro_try {
 
 enum class KeyName {
   Byte,  // a typed byte: `byte`; a control byte for Ctrl with a letter
-  Enter, Tab, ShiftTab, BackSpace, Delete, Escape,
+  Enter, Tab, ShiftTab, BackSpace, AltBackSpace, Delete, Escape,
   Left, Right, Up, Down, Home, End, PageUp, PageDown, CtrlHome, CtrlEnd,
   CtrlLeft, CtrlRight,
   Redo,      // Ctrl+Shift+Z, where the terminal tells it from Ctrl+Z
@@ -46,6 +47,12 @@ struct Key {
 // The key's name as the help and the status line give it, e.g. "Shift+F7",
 // "Ctrl+K", "x".
 std::string KeyLabel(const Key& key);
+
+// The name of the key a terminal sends as the escape sequence `sequence`
+// (from its Esc on), e.g. "Ins", "Ctrl+Del", "Alt+Shift+F9", in the forms
+// of xterm, rxvt and the CSI u keyboard protocol; "" when it is none of
+// those.
+std::string SequenceName(std::string_view sequence);
 
 // Whether the host would deliver a key event for this key at all.
 bool IsConsoleKey(const Key& key);

@@ -4,6 +4,7 @@
 //   dentaro-try [--tab-size N] [--codepage NAME] FILE
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "abi/registry.h"
@@ -20,6 +22,7 @@
 #include "standin/far170/host.h"
 #include "standin/common/language_file.h"
 #include "standin/far170/loaded_module.h"
+#include "try/answer.h"
 #include "try/codepage.h"
 #include "try/dialog.h"
 #include "try/screen.h"
@@ -96,8 +99,8 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
       }
       std::optional<CodePage> page = CodePage::Named(*value);
       if (!page) {
-        std::fprintf(stderr, "dentaro-try: \"%s\" is not an 8-bit code page known here "
-                     "(e.g. cp1252, cp1251, cp866, latin1)\n", value->c_str());
+        std::fprintf(stderr, "dentaro-try: \"%s\" is not an 8-bit code page known here, "
+                     "one byte a character (e.g. cp1252, cp1251, cp866, latin1)\n", value->c_str());
         return std::nullopt;
       }
       options.codePage = *page;
@@ -142,7 +145,7 @@ indented line (or on a line of blanks) is the plugin's outdent:
 ~how it works~@Contents@, ~its setting~@Settings@.
 
  #Trying the plugin#
-   Ctrl+Z             undo: one BackSpace outdent is one step
+   Ctrl+Z, Alt+BkSp   undo: one BackSpace outdent is one step
    Ctrl+R             redo (Ctrl+Shift+Z where the terminal sends it)
    Ctrl+W             show tabs as arrows and spaces as dots
    Ctrl+T             change the tab size (the status line shows it)
@@ -189,6 +192,20 @@ std::optional<bool> StoredCopySpaces() {
   return dentaro::StoredTextIsOn(data, size > sizeof data ? sizeof data : size);
 }
 
+// Whether an executable `program` is in a folder of $PATH.
+bool OnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  if (path == nullptr) return false;
+  for (std::string_view folders = path;;) {
+    const std::size_t colon = folders.find(':');
+    std::string folder(folders.substr(0, colon));
+    if (folder.empty()) folder = ".";
+    if (access((folder + "/" + program).c_str(), X_OK) == 0) return true;
+    if (colon == std::string_view::npos) return false;
+    folders.remove_prefix(colon + 1);
+  }
+}
+
 class Session {
  public:
   Session(const Options& options, standin::LoadedModule& module)
@@ -204,6 +221,7 @@ class Session {
                    read.error.c_str());
       return false;
     }
+    if (IsUtf8BeyondAscii(read.bytes)) message_ = Utf8Notice();
     editor_.SetText(std::move(read.bytes));
     editor_.KeepHistory(kHistoryBytes);
     savedState_ = editor_.State();
@@ -285,6 +303,16 @@ class Session {
   const std::string& Farewell() const { return farewell_; }
 
  private:
+  // What to tell when the file is UTF-8 text, which one byte a cell shows
+  // garbled: how else to see it.
+  std::string Utf8Notice() const {
+    std::string notice = "This file is UTF-8: its characters beyond ASCII show as " +
+                         codePage_.Name() + " bytes, one byte a cell, and are saved as they "
+                         "are. --codepage NAME shows another 8-bit code page";
+    if (OnPath("far2l")) notice += "; far2l is here: scripts/run.sh without --try opens it there";
+    return notice + ".";
+  }
+
   // Offers the key to the module, press and release, as the host does; false
   // when the module has taken the press, so that the editor leaves it.
   bool OfferToModule(const Key& key) {
@@ -342,6 +370,7 @@ class Session {
       case KeyName::CtrlLeft: editor_.MoveWordLeft(); break;
       case KeyName::CtrlRight: editor_.MoveWordRight(); break;
       case KeyName::Redo: Redo(); break;
+      case KeyName::AltBackSpace: Undo(); break;
       case KeyName::Paste:
         editor_.Paste(key.text);
         if (key.unmapped > 0) {
@@ -367,9 +396,7 @@ class Session {
       return;
     }
     switch (byte) {
-      case Ctrl('Z'):
-        if (!editor_.Undo()) message_ = "Nothing to undo.";
-        break;
+      case Ctrl('Z'): Undo(); break;
       case Ctrl('R'): Redo(); break;
       case Ctrl('Y'): editor_.DeleteLine(); break;
       case Ctrl('W'):
@@ -398,6 +425,10 @@ class Session {
     return true;
   }
 
+  void Undo() {
+    if (!editor_.Undo()) message_ = "Nothing to undo.";
+  }
+
   void Redo() {
     if (!editor_.Redo()) message_ = "Nothing to redo.";
   }
@@ -417,28 +448,26 @@ class Session {
 
   // ---- Questions on the status line ------------------------------------------
 
-  // Asks for a text on the status line: Enter gives it, Esc nothing.
-  std::optional<std::string> Ask(const std::string& question, std::string answer = "") {
+  // Asks for a text on the status line: Enter gives it, Esc nothing. A
+  // pre-filled answer is replaced by what is typed first (see Answer).
+  std::optional<std::string> Ask(const std::string& question, std::string prefilled = "") {
+    Answer answer(std::move(prefilled));
     for (;;) {
-      question_ = question + " " + answer;
+      question_ = question + " " + answer.Text();
+      questionCursor_ = question.size() + 1 + answer.Cursor();
+      // An answer offered stands out, as typing replaces it.
+      selectedFrom_ = answer.Prefilled() ? question.size() + 1 : std::string::npos;
       terminal_->Redraw();
       const Key key = terminal_->ReadKey();
-      switch (key.name) {
-        case KeyName::Closed:
-          closed_ = true;
-          question_.clear();
-          return std::nullopt;
-        case KeyName::Escape: question_.clear(); return std::nullopt;
-        case KeyName::Enter: question_.clear(); return answer;
-        case KeyName::BackSpace:
-          if (!answer.empty()) answer.pop_back();
-          break;
-        case KeyName::Paste: answer += key.text; break;
-        case KeyName::Byte:
-          if (key.byte >= 32 && key.byte != 127) answer += static_cast<char>(key.byte);
-          break;
-        default: break;
+      if (key.Is(KeyName::Closed)) closed_ = true;
+      if (key.Is(KeyName::Closed) || key.Is(KeyName::Escape) || key.Is(KeyName::Enter)) {
+        question_.clear();
+        questionCursor_ = std::string::npos;
+        selectedFrom_ = std::string::npos;
+        if (!key.Is(KeyName::Enter)) return std::nullopt;
+        return answer.Text();
       }
+      answer.Act(key);
     }
   }
 
@@ -702,9 +731,15 @@ class Session {
     for (int i = 0; i < rows; ++i)
       terminal.Put(row + i, 1, Notice().substr(std::min(Notice().size(), std::size_t(i) * room), room),
                    Look::Message);
+    if (!question_.empty() && selectedFrom_ < question_.size()) {
+      for (std::size_t at = selectedFrom_; at < question_.size() && at < std::size_t(rows) * room; ++at)
+        terminal.Put(row + static_cast<int>(at / room), 1 + static_cast<int>(at % room),
+                     question_.substr(at, 1), Look::Focus);
+    }
     if (!question_.empty()) {
-      // The cursor waits for the answer after the question.
-      const int end = std::min(static_cast<int>(question_.size()), rows * room - 1);
+      // The cursor waits in the answer, after the question.
+      const int end = static_cast<int>(std::min({questionCursor_, question_.size(),
+                                                 static_cast<std::size_t>(rows * room - 1)}));
       terminal.PlaceCursor(row + end / room, 1 + end % room);
     }
   }
@@ -761,6 +796,8 @@ class Session {
   std::string searched_;
   std::string message_;
   std::string question_;
+  std::size_t questionCursor_ = std::string::npos;  // in question_; npos: at its end
+  std::size_t selectedFrom_ = std::string::npos;    // in question_: the answer offered
   std::string farewell_;
   std::optional<Key> pendingRelease_;
   std::size_t problemsSeen_ = 0;

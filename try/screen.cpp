@@ -15,6 +15,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "try/typed.h"
+
 namespace dentaro_try {
 namespace {
 
@@ -140,6 +142,15 @@ std::vector<LearntKey> LearntKeys() {
   return keys;
 }
 
+// A key code's name, from the sequence the terminal sends for it (KEY_IC
+// is Ins, kDC5 Ctrl+Del).
+std::string NameOfCode(int code) {
+  char* const bound = keybound(code, 0);
+  const std::string name = bound != nullptr ? SequenceName(bound) : "";
+  std::free(bound);
+  return name.empty() ? "This key" : name;
+}
+
 }  // namespace
 
 int Terminal::Learn(const char* sequence, int code) {
@@ -234,24 +245,53 @@ Key Terminal::ReadKey() {
     }
     if (code >= KEY_F(1) && code <= KEY_F(12)) return {KeyName::Function, 0, code - KEY_F0};
     if (code >= 0 && code <= 255) return {KeyName::Byte, static_cast<unsigned char>(code)};
-    const char* name = keyname(code);
-    return {KeyName::Unknown, name != nullptr ? name : "This key"};
+    return {KeyName::Unknown, NameOfCode(code)};
   }
 }
 
 bool Terminal::InputPending() const {
+  if (!pending_.empty()) return true;
   pollfd input{STDIN_FILENO, POLLIN, 0};
   return ::poll(&input, 1, 0) > 0 && (input.revents & POLLIN) != 0;
 }
 
+int Terminal::NextCode() {
+  if (pending_.empty()) return getch();
+  const int code = pending_.front();
+  pending_.pop_front();
+  return code;
+}
+
 int Terminal::GetInput() {
-  wint_t input = 0;
-  const int got = get_wch(&input);
-  if (got == ERR) return ERR;
-  if (got == KEY_CODE_YES || input < 128) return static_cast<int>(input);
-  const int byte = page_.ByteOf(static_cast<wchar_t>(input));
+  const int first = NextCode();
+  if (first < 128 || first > 255) return first;  // ERR, ASCII or a key code
+  // A character beyond ASCII comes as several bytes, sent together; a byte
+  // that begins none is taken alone, and what came after it is read next.
+  std::string bytes(1, static_cast<char>(first));
+  Typed typed = DecodeTyped(bytes);
+  int after = ERR;  // a key code read while looking for the rest
+  if (typed.kind == Typed::Kind::Incomplete) {
+    const int delay = wgetdelay(stdscr);
+    timeout(kRestOfCharacterMs);
+    while (typed.kind == Typed::Kind::Incomplete) {
+      const int next = NextCode();
+      if (next < 0 || next > 255) {
+        after = next;
+        break;
+      }
+      bytes += static_cast<char>(next);
+      typed = DecodeTyped(bytes);
+    }
+    timeout(delay);
+  }
+  if (typed.kind != Typed::Kind::Character) typed = Typed{Typed::Kind::Byte};
+  if (after != ERR) pending_.push_front(after);
+  for (std::size_t i = bytes.size(); i-- > typed.length;)
+    pending_.push_front(static_cast<unsigned char>(bytes[i]));
+  if (typed.kind == Typed::Kind::Byte) return first;  // the code page's character
+  const int byte = page_.ByteOf(typed.character);
   if (byte >= 0) return byte;
-  missing_ = static_cast<wchar_t>(input);
+  missing_ = typed.character;
   return kNotInPage;
 }
 
@@ -266,7 +306,7 @@ Key Terminal::NotInPage() const {
 Key Terminal::AfterEscape() {
   nodelay(stdscr, TRUE);
   const int next = GetInput();
-  std::string sequence = "Esc";
+  std::string sequence = "\033";
   if (next == '[' || next == 'O') {
     sequence += static_cast<char>(next);
     for (int count = 0; count < 32; ++count) {
@@ -278,11 +318,16 @@ Key Terminal::AfterEscape() {
   }
   nodelay(stdscr, FALSE);
   if (next == ERR || next == kNotInPage) return {KeyName::Escape};
+  // Alt+BackSpace, the host's undo key, as terminals send it.
+  if (next == 127 || next == 8 || next == KEY_BACKSPACE) return {KeyName::AltBackSpace};
   if (next == 27 || next > 255) {
-    ungetch(next);
+    pending_.push_front(next);
     return {KeyName::Escape};
   }
-  if (next == '[' || next == 'O') return {KeyName::Unknown, "The key " + sequence};
+  if (next == '[' || next == 'O') {
+    const std::string name = SequenceName(sequence);
+    return {KeyName::Unknown, name.empty() ? "The key Esc" + sequence.substr(1) : name};
+  }
   const Key with{KeyName::Byte, static_cast<unsigned char>(next)};
   return {KeyName::Unknown, "Alt+" + KeyLabel(with)};
 }

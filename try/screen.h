@@ -3,6 +3,7 @@
 // them can redraw the whole screen, e.g. when the terminal is resized.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <string>
@@ -91,8 +92,13 @@ class Terminal {
 
  private:
   // The next input: a key code of ncurses, a byte (a character typed, as
-  // the code page has it), kNotInPage, or ERR.
+  // the code page has it, or a byte that is no character of the locale's
+  // encoding, as it came), kNotInPage, or ERR.
   int GetInput();
+  // The next code of ncurses, those put back first.
+  int NextCode();
+  // How long the rest of a character's bytes may take after its first.
+  static constexpr int kRestOfCharacterMs = 50;
   static constexpr int kNotInPage = -2;
   Key NotInPage() const;
   Key AfterEscape();
@@ -116,6 +122,7 @@ class Terminal {
   int spareCode_;            // the next key code of our own
   int pasteStart_ = 0, pasteEnd_ = 0;
   int failedReads_ = 0;
+  std::deque<int> pending_;  // codes read ahead and put back, in order
 };
 
 }  // namespace dentaro_try

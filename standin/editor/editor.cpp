@@ -1,7 +1,10 @@
 #include "standin/editor/editor.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
+#include <stdexcept>
 #include <utility>
 
 #include "standin/common/columns.h"
@@ -9,7 +12,8 @@
 namespace standin {
 namespace {
 
-const char kEmpty[] = "";
+// The text of every empty line made here; never written, as its room is 0.
+char kEmpty[1] = "";
 
 bool IsBlank(char byte) { return byte == ' ' || byte == '\t'; }
 
@@ -78,11 +82,12 @@ Editor& Editor::operator=(Editor&& other) noexcept {
 // ---- Lines -----------------------------------------------------------------
 
 Editor::LineSlot Editor::MakeSlot(std::string_view text, bool crLf) {
-  if (text.empty()) return LineSlot{kEmpty, 0, crLf, false};
+  const auto size = static_cast<std::uint32_t>(text.size());
+  if (text.empty()) return LineSlot{kEmpty, 0, 0, 0, crLf, false};
   char* own = new char[text.size() + 1];
   std::memcpy(own, text.data(), text.size());
   own[text.size()] = '\0';
-  return LineSlot{own, static_cast<std::uint32_t>(text.size()), crLf, true};
+  return LineSlot{own, size, size, 0, crLf, true};
 }
 
 void Editor::Free(LineSlot& slot) {
@@ -94,20 +99,13 @@ void Editor::FreeAll() {
   lines_.ForEach([](LineSlot& slot) { Free(slot); });
 }
 
-std::string_view Editor::Line(int lineNumber) const {
-  const LineSlot& slot = lines_[lineNumber];
-  return {slot.text, slot.size};
-}
+std::string_view Editor::Line(int lineNumber) const { return Closed(lines_[lineNumber]); }
 
 std::vector<std::string> Editor::Lines() const {
   std::vector<std::string> lines;
   lines.reserve(lines_.size());
   for (int line = 0; line < LineCount(); ++line) lines.emplace_back(Line(line));
   return lines;
-}
-
-Editor::LineCopy Editor::CopyOf(int lineNumber) const {
-  return {std::string(Line(lineNumber)), lines_[lineNumber].crLf};
 }
 
 void Editor::SetText(std::string bytes) {
@@ -117,7 +115,8 @@ void Editor::SetText(std::string bytes) {
   const std::size_t breaks = std::count(bytes.begin(), bytes.end(), '\n');
   lines_.reserve(breaks + 1 + breaks / 8 + 64);
   fileBytes_ = std::make_unique<std::string>(std::move(bytes));
-  // Each line end becomes the NUL after its line, in place.
+  // Each line end becomes the NUL after its line, in place; a line may then
+  // shrink in place, but grows into an allocation of its own.
   char* const text = fileBytes_->data();
   const std::size_t size = fileBytes_->size();
   std::size_t start = 0;
@@ -128,12 +127,13 @@ void Editor::SetText(std::string bytes) {
     const std::size_t next = end + 1;
     if (crLf) --end;
     text[end] = '\0';
-    lines_.insert(lines_.size(),
-                  LineSlot{text + start, static_cast<std::uint32_t>(end - start), crLf, false});
+    const auto length = static_cast<std::uint32_t>(end - start);
+    lines_.insert(lines_.size(), LineSlot{text + start, length, length, 0, crLf, false});
     start = next;
   }
-  lines_.insert(lines_.size(),
-                LineSlot{text + start, static_cast<std::uint32_t>(size - start), false, false});
+  // The last line's NUL is the string's own, which stays a NUL.
+  const auto length = static_cast<std::uint32_t>(size - start);
+  lines_.insert(lines_.size(), LineSlot{text + start, length, length, 0, false, false});
   cursor_ = Cursor{};
   goalColumn_ = -1;
   historyBytes_ = 0;
@@ -170,58 +170,198 @@ std::string Editor::Text() const {
 }
 
 void Editor::SetLine(int lineNumber, std::string_view text) {
-  ReplaceLine(lineNumber, text, lines_[lineNumber].crLf);
+  // Only what differs is changed and recorded: a plugin that sets a long
+  // line to change its indentation changes and records the indentation.
+  const std::string_view old = Line(lineNumber);
+  const std::size_t most = std::min(old.size(), text.size());
+  std::size_t head = 0;
+  while (head < most && old[head] == text[head]) ++head;
+  std::size_t tail = 0;
+  while (tail < most - head && old[old.size() - 1 - tail] == text[text.size() - 1 - tail]) ++tail;
+  if (head == old.size() && head == text.size()) return;
+  Change change{lineNumber, static_cast<std::uint32_t>(head), {}, {}};
+  change.removed.bytes = old.substr(head, old.size() - head - tail);
+  change.inserted.bytes = text.substr(head, text.size() - head - tail);
+  Edit(std::move(change));
 }
 
-std::string_view Editor::LineEnd(int lineNumber) const {
+std::string_view Editor::EndOf(int lineNumber) const {
   if (lineNumber == LineCount() - 1) return "";
   return lines_[lineNumber].crLf ? "\r\n" : "\n";
 }
 
 void Editor::EndLastLine(bool crLf) {
   const int last = LineCount() - 1;
-  ReplaceLine(last, Line(last), crLf);
-  InsertLine(last + 1, "", false);
+  Edit({last, static_cast<std::uint32_t>(LineSize(last)), {}, Piece{"", {{0, crLf}}}});
 }
 
-// ---- The three changes ---------------------------------------------------------
-// Each is recorded before it is made, as a record that fails changes nothing.
-// Should the change itself fail after that, the history no longer fits the
-// text and is given up.
+// ---- Edits in place ------------------------------------------------------------
 
-void Editor::ReplaceLine(int lineNumber, std::string_view text, bool crLf) {
-  if (keepHistory_) Record({Change::Kind::Set, lineNumber, CopyOf(lineNumber), {std::string(text), crLf}});
-  LineSlot slot;
+void Editor::MoveGap(LineSlot& slot, std::size_t position) {
+  if (slot.gapLength == 0 || position == slot.gapStart) {
+    slot.gapStart = static_cast<std::uint32_t>(position);
+    return;
+  }
+  char* const text = slot.text;
+  if (position < slot.gapStart)
+    std::memmove(text + position + slot.gapLength, text + position, slot.gapStart - position);
+  else
+    std::memmove(text + slot.gapStart, text + slot.gapStart + slot.gapLength, position - slot.gapStart);
+  slot.gapStart = static_cast<std::uint32_t>(position);
+}
+
+std::string_view Editor::Closed(LineSlot& slot) {
+  if (slot.gapLength > 0) {
+    MoveGap(slot, slot.size);
+    slot.text[slot.size] = '\0';  // in the gap; the one after it stays
+  }
+  return {slot.text, slot.size};
+}
+
+void Editor::Widen(LineSlot& slot, std::size_t position, std::size_t room) {
+  if (slot.gapLength >= room) {
+    MoveGap(slot, position);
+    return;
+  }
+  // Room to grow by half again, so that a run of typing seldom moves it.
+  const std::size_t gap = std::max(room, std::size_t(slot.size) / 2 + 16);
+  if (std::size_t(slot.size) + gap + 1 > UINT32_MAX) throw std::length_error("line too long");
+  char* own = new char[slot.size + gap + 1];
+  const std::string_view bytes = Closed(slot);
+  std::memcpy(own, bytes.data(), position);
+  std::memcpy(own + position + gap, bytes.data() + position, bytes.size() - position + 1);
+  if (slot.owned) delete[] slot.text;
+  slot.text = own;
+  slot.owned = true;
+  slot.gapStart = static_cast<std::uint32_t>(position);
+  slot.gapLength = static_cast<std::uint32_t>(gap);
+}
+
+void Editor::InsertBytes(int line, std::size_t position, std::string_view bytes) {
+  if (bytes.empty()) return;
+  LineSlot& slot = lines_[line];
+  Widen(slot, position, bytes.size());
+  std::memcpy(slot.text + position, bytes.data(), bytes.size());
+  const auto count = static_cast<std::uint32_t>(bytes.size());
+  slot.gapStart += count;
+  slot.gapLength -= count;
+  slot.size += count;
+}
+
+void Editor::EraseBytes(int line, std::size_t position, std::size_t count) {
+  if (count == 0) return;
+  // The bytes become part of the gap: those before it, or those after it.
+  LineSlot& slot = lines_[line];
+  const auto erased = static_cast<std::uint32_t>(count);
+  if (slot.gapLength > 0 && position + count == slot.gapStart) {
+    slot.gapStart -= erased;
+  } else {
+    MoveGap(slot, position);
+  }
+  slot.gapLength += erased;
+  slot.size -= erased;
+}
+
+std::string Editor::CopyOut(const LineSlot& slot, std::size_t from, std::size_t count) {
+  std::string bytes(count, '\0');
+  const std::size_t before = from < slot.gapStart ? std::min(count, slot.gapStart - from) : 0;
+  std::memcpy(bytes.data(), slot.text + from, before);
+  const std::size_t after = from + before >= slot.gapStart ? from + before + slot.gapLength : from + before;
+  std::memcpy(bytes.data() + before, slot.text + after, count - before);
+  return bytes;
+}
+
+void Editor::BreakLine(int line, std::size_t position, bool headCrLf) {
+  const LineSlot& slot = lines_[line];
+  const std::size_t size = slot.size;
+  if (position <= size - position) {
+    // The first part is the shorter: it goes to a line of its own above.
+    LineSlot head = MakeSlot(CopyOut(slot, 0, position), headCrLf);
+    try {
+      lines_.insert(line, head);
+    } catch (...) {
+      Free(head);
+      throw;
+    }
+    EraseBytes(line + 1, 0, position);
+    return;
+  }
+  LineSlot tail = MakeSlot(CopyOut(slot, position, size - position), slot.crLf);
   try {
-    slot = MakeSlot(text, crLf);  // `text` may lie in the line it replaces
+    lines_.insert(line + 1, tail);
+  } catch (...) {
+    Free(tail);
+    throw;
+  }
+  EraseBytes(line, position, size - position);
+  lines_[line].crLf = headCrLf;
+}
+
+void Editor::JoinLines(int line) {
+  LineSlot& upper = lines_[line];
+  LineSlot& lower = lines_[line + 1];
+  if (upper.size >= lower.size) {
+    const bool crLf = lower.crLf;
+    InsertBytes(line, upper.size, Closed(lower));
+    LineSlot joined = lines_.erase(line + 1);
+    Free(joined);
+    lines_[line].crLf = crLf;
+    return;
+  }
+  InsertBytes(line + 1, 0, Closed(upper));
+  LineSlot moved = lines_.erase(line);
+  Free(moved);
+}
+
+void Editor::Cut(int line, std::size_t position, const Piece& shape) {
+  std::size_t offset = 0;
+  for (const Piece::Break& end : shape.breaks) {
+    EraseBytes(line, position, end.offset - offset);
+    JoinLines(line);
+    offset = end.offset;
+  }
+  EraseBytes(line, position, shape.bytes.size() - offset);
+}
+
+void Editor::Put(int line, std::size_t position, const Piece& piece) {
+  const std::string_view bytes = piece.bytes;
+  std::size_t offset = 0;
+  for (const Piece::Break& end : piece.breaks) {
+    InsertBytes(line, position, bytes.substr(offset, end.offset - offset));
+    BreakLine(line, position + end.offset - offset, end.crLf);
+    ++line;
+    position = 0;
+    offset = end.offset;
+  }
+  InsertBytes(line, position, bytes.substr(offset));
+}
+
+void Editor::Carry(int line, std::size_t position, const Piece& remove, const Piece& insert) {
+  Cut(line, position, remove);
+  Put(line, position, insert);
+  Changed();
+}
+
+// A change is recorded before it is made, as a record that fails changes
+// nothing. Should the change itself fail after that, the history no longer
+// fits the text and is given up.
+void Editor::Edit(Change change) {
+  if (keepHistory_) Record(change);
+  try {
+    Carry(change.line, change.position, change.removed, change.inserted);
   } catch (...) {
     KeepHistory(keepHistory_ ? historyLimit_ : 0);
     throw;
   }
-  Free(lines_[lineNumber]);
-  lines_[lineNumber] = slot;
-  Changed();
 }
 
-void Editor::InsertLine(int lineNumber, std::string_view text, bool crLf) {
-  if (keepHistory_) Record({Change::Kind::Insert, lineNumber, {}, {std::string(text), crLf}});
-  LineSlot slot;
-  try {
-    slot = MakeSlot(text, crLf);
-    lines_.insert(lineNumber, slot);
-  } catch (...) {
-    Free(slot);
-    KeepHistory(keepHistory_ ? historyLimit_ : 0);
-    throw;
-  }
-  Changed();
+Editor::Piece Editor::LineEnd(int lineNumber) const {
+  return Piece{"", {{0, lines_[lineNumber].crLf}}};
 }
 
-void Editor::RemoveLine(int lineNumber) {
-  if (keepHistory_) Record({Change::Kind::Remove, lineNumber, CopyOf(lineNumber), {}});
-  LineSlot slot = lines_.erase(lineNumber);
-  Free(slot);
-  Changed();
+bool Editor::NewBreakCrLf(int lineNumber) const {
+  const bool last = lineNumber + 1 == LineCount();
+  return last ? lineNumber > 0 && lines_[lineNumber - 1].crLf : lines_[lineNumber].crLf;
 }
 
 // ---- Undo ------------------------------------------------------------------------
@@ -237,7 +377,8 @@ void Editor::KeepHistory(std::size_t limitBytes) {
 }
 
 std::size_t Editor::BytesOf(const Change& change) {
-  return sizeof(Change) + change.before.text.size() + change.after.text.size();
+  return sizeof(Change) + change.removed.bytes.size() + change.inserted.bytes.size() +
+         (change.removed.breaks.size() + change.inserted.breaks.size()) * sizeof(Piece::Break);
 }
 
 void Editor::BeginStep(StepKind kind) {
@@ -268,14 +409,16 @@ void Editor::Record(Change change) {
     mayJoin_ = false;
   }
   Step& step = undo_.back();
-  // Setting the line set just before keeps only the first text before.
-  if (!step.changes.empty() && change.kind == Change::Kind::Set) {
+  // Bytes typed right after the bytes inserted before join that record.
+  if (!step.changes.empty() && change.removed.bytes.empty() && change.removed.breaks.empty() &&
+      change.inserted.breaks.empty()) {
     Change& last = step.changes.back();
-    if (last.kind != Change::Kind::Remove && last.line == change.line) {
-      const std::size_t old = BytesOf(last);
-      last.after = std::move(change.after);
-      step.bytes += BytesOf(last) - old;
-      historyBytes_ += BytesOf(last) - old;
+    if (last.line == change.line && last.removed.bytes.empty() && last.removed.breaks.empty() &&
+        last.inserted.breaks.empty() &&
+        last.position + last.inserted.bytes.size() == change.position) {
+      last.inserted.bytes += change.inserted.bytes;
+      step.bytes += change.inserted.bytes.size();
+      historyBytes_ += change.inserted.bytes.size();
       return;
     }
   }
@@ -304,29 +447,6 @@ void Editor::TrimHistory() {
   }
 }
 
-void Editor::Apply(const Change& change, bool forwards) {
-  const LineCopy& line = forwards ? change.after : change.before;
-  const bool remove = change.kind == (forwards ? Change::Kind::Remove : Change::Kind::Insert);
-  const bool insert = change.kind == (forwards ? Change::Kind::Insert : Change::Kind::Remove);
-  if (remove) {
-    LineSlot slot = lines_.erase(change.line);
-    Free(slot);
-  } else if (insert) {
-    LineSlot slot = MakeSlot(line.text, line.crLf);
-    try {
-      lines_.insert(change.line, slot);
-    } catch (...) {
-      Free(slot);
-      throw;
-    }
-  } else {
-    LineSlot slot = MakeSlot(line.text, line.crLf);
-    Free(lines_[change.line]);
-    lines_[change.line] = slot;
-  }
-  Changed();
-}
-
 bool Editor::Undo() { return Replay(undo_, redo_, false); }
 
 bool Editor::Redo() { return Replay(redo_, undo_, true); }
@@ -339,10 +459,11 @@ bool Editor::Replay(std::deque<Step>& from, std::deque<Step>& to, bool forwards)
   from.pop_back();
   try {
     if (forwards) {
-      for (const Change& change : step.changes) Apply(change, true);
+      for (const Change& change : step.changes)
+        Carry(change.line, change.position, change.removed, change.inserted);
     } else {
       for (auto change = step.changes.rbegin(); change != step.changes.rend(); ++change)
-        Apply(*change, false);
+        Carry(change->line, change->position, change->inserted, change->removed);
     }
   } catch (...) {
     KeepHistory(historyLimit_);  // half carried out: the history no longer fits
@@ -377,6 +498,11 @@ void Editor::SetCursorColumn(int column) {
 }
 
 int Editor::ColumnOf(int lineNumber, int position) const {
+  // The bytes before the gap are enough for a position among them, so that
+  // asking for the cursor's column leaves the gap where typing goes on.
+  const LineSlot& slot = lines_[lineNumber];
+  if (slot.gapLength > 0 && position >= 0 && static_cast<std::size_t>(position) <= slot.gapStart)
+    return standin::ColumnOf(slot.text, static_cast<int>(slot.gapStart), position, tabSize_);
   const std::string_view line = Line(lineNumber);
   return standin::ColumnOf(line.data(), static_cast<int>(line.size()), position, tabSize_);
 }
@@ -388,10 +514,9 @@ int Editor::PositionOf(int lineNumber, int column) const {
 
 // ---- Editing keys ----------------------------------------------------------------
 
-std::string Editor::PaddedCursorLine() const {
-  std::string line(Line(cursor_.line));
-  if (cursor_.position > static_cast<int>(line.size())) line.resize(cursor_.position, ' ');
-  return line;
+std::string Editor::CursorPadding() const {
+  const int size = static_cast<int>(LineSize(cursor_.line));
+  return std::string(std::max(0, cursor_.position - size), ' ');
 }
 
 void Editor::InsertByte(char byte) {
@@ -399,40 +524,36 @@ void Editor::InsertByte(char byte) {
     SplitLine();
     return;
   }
-  std::string line = PaddedCursorLine();
-  line.insert(cursor_.position, 1, byte);
-  ReplaceLine(cursor_.line, line, lines_[cursor_.line].crLf);
-  SetCursor(cursor_.line, cursor_.position + 1);
+  const int number = cursor_.line;
+  const std::size_t end = LineSize(number);
+  Change change{number, static_cast<std::uint32_t>(std::min<std::size_t>(cursor_.position, end)),
+                {}, {CursorPadding() + byte, {}}};
+  Edit(std::move(change));
+  SetCursor(number, cursor_.position + 1);
 }
 
 void Editor::SplitLine() {
   const int number = cursor_.line;
-  const std::string_view line = Line(number);
-  const std::size_t at = std::min<std::size_t>(cursor_.position, line.size());
-  const std::string before(line.substr(0, at));
-  const std::string_view indentation = std::string_view(before).substr(0, LeadOf(before));
-  const std::string rest = std::string(indentation).append(line.substr(at));
-
-  // The new line takes over this line's end. The break between the two is
-  // of the same kind; below the last line, of the kind the line above uses.
-  const bool last = number + 1 == LineCount();
-  const bool crLf = last ? number > 0 && lines_[number - 1].crLf : lines_[number].crLf;
-  // The new line first: should the second change fail, text is doubled, not lost.
-  InsertLine(number + 1, rest, lines_[number].crLf);
-  ReplaceLine(number, before, crLf);
-  SetCursor(number + 1, static_cast<int>(indentation.size()));
+  const std::size_t at = std::min<std::size_t>(cursor_.position, LineSize(number));
+  std::string indentation;
+  for (std::size_t i = 0; i < at && IsBlank(ByteAt(number, i)); ++i) indentation += ByteAt(number, i);
+  // The part from the cursor on goes below, after the indentation; the
+  // line above ends in a break of the kind the line's own end is.
+  const std::size_t lead = indentation.size();
+  Piece inserted{std::move(indentation), {{0, NewBreakCrLf(number)}}};
+  Edit({number, static_cast<std::uint32_t>(at), {}, std::move(inserted)});
+  SetCursor(number + 1, static_cast<int>(lead));
 }
 
 void Editor::DeleteForward() {
   const int number = cursor_.line;
-  if (cursor_.position < static_cast<int>(Line(number).size())) {
-    std::string line(Line(number));
-    line.erase(cursor_.position, 1);
-    ReplaceLine(number, line, lines_[number].crLf);
+  const std::size_t size = LineSize(number);
+  if (cursor_.position < static_cast<int>(size)) {
+    Edit({number, static_cast<std::uint32_t>(cursor_.position),
+          {std::string(1, ByteAt(number, cursor_.position)), {}}, {}});
   } else if (number + 1 < LineCount()) {
-    const std::string joined = PaddedCursorLine().append(Line(number + 1));
-    ReplaceLine(number, joined, lines_[number + 1].crLf);
-    RemoveLine(number + 1);
+    // The next line joins at the cursor: the line is padded up to it.
+    Edit({number, static_cast<std::uint32_t>(size), LineEnd(number), {CursorPadding(), {}}});
   }
   goalColumn_ = -1;
 }
@@ -440,15 +561,14 @@ void Editor::DeleteForward() {
 void Editor::DeleteBackward() {
   const int number = cursor_.line;
   const int position = cursor_.position;
-  if (position > static_cast<int>(Line(number).size())) {
+  if (position > static_cast<int>(LineSize(number))) {
     SetCursor(number, position - 1);
   } else if (position > 0) {
-    std::string line(Line(number));
-    line.erase(position - 1, 1);
-    ReplaceLine(number, line, lines_[number].crLf);
+    Edit({number, static_cast<std::uint32_t>(position - 1),
+          {std::string(1, ByteAt(number, position - 1)), {}}, {}});
     SetCursor(number, position - 1);
   } else if (number > 0) {
-    SetCursor(number - 1, static_cast<int>(Line(number - 1).size()));
+    SetCursor(number - 1, static_cast<int>(LineSize(number - 1)));
     DeleteForward();
   }
 }
@@ -456,49 +576,43 @@ void Editor::DeleteBackward() {
 void Editor::DeleteLine() {
   const int number = cursor_.line;
   const int column = goalColumn_ >= 0 ? goalColumn_ : CursorColumn();
+  const std::string text(Line(number));
   if (LineCount() == 1) {
-    ReplaceLine(0, "", false);
+    Edit({0, 0, {text, {}}, {}});
   } else if (number + 1 == LineCount()) {
     // The line above becomes the last, which has no end.
-    ReplaceLine(number - 1, std::string(Line(number - 1)), false);
-    RemoveLine(number);
+    Edit({number - 1, static_cast<std::uint32_t>(LineSize(number - 1)),
+          {text, {{0, lines_[number - 1].crLf}}}, {}});
   } else {
-    RemoveLine(number);
+    Edit({number, 0, {text, {{static_cast<std::uint32_t>(text.size()), lines_[number].crLf}}}, {}});
   }
   SetCursor(number, 0);
   SetCursorColumn(column);
 }
 
 void Editor::Paste(std::string_view bytes) {
-  std::vector<std::string_view> pieces;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] != '\n' && bytes[i] != '\r') continue;
-    pieces.push_back(bytes.substr(start, i - start));
-    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-    start = i + 1;
-  }
-  pieces.push_back(bytes.substr(start));
-
-  const int number = cursor_.line;
-  const std::string line = PaddedCursorLine();
-  const std::string_view head = std::string_view(line).substr(0, cursor_.position);
-  const std::string_view tail = std::string_view(line).substr(cursor_.position);
-  if (pieces.size() == 1) {
-    ReplaceLine(number, std::string(head).append(bytes).append(tail), lines_[number].crLf);
-    SetCursor(number, cursor_.position + static_cast<int>(bytes.size()));
-    return;
-  }
   // Breaks as Enter makes them; the line's own end goes to the last piece.
-  const bool last = number + 1 == LineCount();
-  const bool crLf = last ? number > 0 && lines_[number - 1].crLf : lines_[number].crLf;
-  const int count = static_cast<int>(pieces.size());
-  for (int i = 1; i < count; ++i) {
-    if (i + 1 < count) InsertLine(number + i, pieces[i], crLf);
-    else InsertLine(number + i, std::string(pieces[i]).append(tail), lines_[number].crLf);
+  const int number = cursor_.line;
+  const bool crLf = NewBreakCrLf(number);
+  Piece inserted{CursorPadding(), {}};
+  inserted.bytes.reserve(inserted.bytes.size() + bytes.size());
+  std::size_t lastStart = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] != '\n' && bytes[i] != '\r') {
+      inserted.bytes += bytes[i];
+      continue;
+    }
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    inserted.breaks.push_back({static_cast<std::uint32_t>(inserted.bytes.size()), crLf});
+    lastStart = i + 1;
   }
-  ReplaceLine(number, std::string(head).append(pieces[0]), crLf);
-  SetCursor(number + count - 1, static_cast<int>(pieces.back().size()));
+  const std::size_t end = LineSize(number);
+  const int position = cursor_.position;
+  const std::size_t pieces = inserted.breaks.size();
+  Edit({number, static_cast<std::uint32_t>(std::min<std::size_t>(position, end)), {},
+        std::move(inserted)});
+  if (pieces == 0) SetCursor(number, position + static_cast<int>(bytes.size()));
+  else SetCursor(number + static_cast<int>(pieces), static_cast<int>(bytes.size() - lastStart));
 }
 
 // ---- Cursor moves ----------------------------------------------------------------
@@ -521,13 +635,13 @@ void Editor::MoveVertically(int lines) {
 void Editor::MoveToLineStart() { SetCursor(cursor_.line, 0); }
 
 void Editor::MoveToLineEnd() {
-  SetCursor(cursor_.line, static_cast<int>(Line(cursor_.line).size()));
+  SetCursor(cursor_.line, static_cast<int>(LineSize(cursor_.line)));
 }
 
 void Editor::MoveToTextStart() { SetCursor(0, 0); }
 
 void Editor::MoveToTextEnd() {
-  SetCursor(LineCount() - 1, static_cast<int>(Line(LineCount() - 1).size()));
+  SetCursor(LineCount() - 1, static_cast<int>(LineSize(LineCount() - 1)));
 }
 
 void Editor::MoveWordRight() {
@@ -550,7 +664,7 @@ void Editor::MoveWordRight() {
 void Editor::MoveWordLeft() {
   const int number = cursor_.line;
   if (cursor_.position == 0) {
-    if (number > 0) SetCursor(number - 1, static_cast<int>(Line(number - 1).size()));
+    if (number > 0) SetCursor(number - 1, static_cast<int>(LineSize(number - 1)));
     return;
   }
   const std::string_view line = Line(number);

@@ -3,10 +3,13 @@
 // editing keys, and an undo history. It knows nothing of plugins; Host
 // (host.h) serves it to one.
 //
-// Every edit costs by the length of the lines it touches, not by the length
-// of the document: the lines sit in a gap buffer, a file's lines stay in the
-// bytes that were read until one is changed, and a change is undone from what
-// was recorded of it.
+// An edit costs neither by the length of the document nor by that of the
+// line it is made in: the lines sit in a gap buffer, a file's lines stay in
+// the bytes that were read until one grows, each line's bytes are edited in
+// place around a gap at the place of its last edit (only moving that place,
+// or reading the whole line, moves bytes), and the undo history records
+// each change itself, the bytes inserted or removed and where, never whole
+// lines.
 #pragma once
 
 #include <cstddef>
@@ -70,7 +73,7 @@ class Editor {
   std::vector<std::string> Lines() const;
   void SetLine(int lineNumber, std::string_view text);
   // A line's end as the file holds it: "\r\n" or "\n"; "" for the last line.
-  std::string_view LineEnd(int lineNumber) const;
+  std::string_view EndOf(int lineNumber) const;
   // Gives the last line an end ("\r\n" with `crLf`, else "\n"): an empty
   // line then follows it, the new last line. One change, undone whole.
   void EndLastLine(bool crLf);
@@ -169,23 +172,34 @@ class Editor {
 
  private:
   // A line: bytes with a NUL after them, either the editor's own allocation
-  // or a piece of the bytes that SetText was handed.
+  // or a piece of the bytes that SetText was handed. Its spare room is a gap
+  // at the place of the last edit, so that a run of typing or deleting at
+  // one place moves no other byte: the line's bytes are text[0, gapStart)
+  // and text[gapStart + gapLength, size + gapLength), and the NUL is at
+  // text[size + gapLength]. Reading the line closes the gap (moves it to
+  // the end).
   struct LineSlot {
-    const char* text = nullptr;
-    std::uint32_t size = 0;
+    char* text = nullptr;
+    std::uint32_t size = 0;  // the line's bytes, the gap not counted
+    std::uint32_t gapStart = 0, gapLength = 0;
     bool crLf = false;  // always false for the last line
     bool owned = false;
   };
-  // A line as the history keeps it.
-  struct LineCopy {
-    std::string text;
-    bool crLf = false;
+  // Text as the history keeps it: bytes, and the line breaks among them.
+  struct Piece {
+    struct Break {
+      std::uint32_t offset;  // the break comes before bytes[offset]
+      bool crLf;             // the kind of the line end it makes
+    };
+    std::string bytes;
+    std::vector<Break> breaks;  // by offset, in order
   };
-  // One line replaced, inserted or removed.
+  // One change: at a byte of a line, `removed` taken out, then `inserted`
+  // put in. Undone, `inserted` is taken out and `removed` put back.
   struct Change {
-    enum class Kind { Set, Insert, Remove } kind;
     int line;
-    LineCopy before, after;  // before: unused for Insert; after: for Remove
+    std::uint32_t position;
+    Piece removed, inserted;
   };
   struct Step {
     std::uint64_t id;
@@ -198,21 +212,49 @@ class Editor {
   static LineSlot MakeSlot(std::string_view text, bool crLf);
   static void Free(LineSlot& slot);
   void FreeAll();
-  LineCopy CopyOf(int lineNumber) const;
 
-  // The three changes every edit is made of; each is recorded.
-  void ReplaceLine(int lineNumber, std::string_view text, bool crLf);
-  void InsertLine(int lineNumber, std::string_view text, bool crLf);
-  void RemoveLine(int lineNumber);
+  // Every edit is one change, recorded before it is made (a record that
+  // fails changes nothing) and then carried out.
+  void Edit(Change change);
+  // Carries out a change in place: `remove` (its shape, as recorded) taken
+  // out at the position, then `insert` put in.
+  void Carry(int line, std::size_t position, const Piece& remove, const Piece& insert);
+  void Cut(int line, std::size_t position, const Piece& shape);
+  void Put(int line, std::size_t position, const Piece& piece);
+  // The four edits of a line's bytes, in place; each allocates what it
+  // needs before it changes anything. Bytes handed in must not lie in the
+  // line they go to.
+  void InsertBytes(int line, std::size_t position, std::string_view bytes);
+  void EraseBytes(int line, std::size_t position, std::size_t count);
+  // Splits a line before `position`: the first part ends in a line end of
+  // the kind `headCrLf`, the second keeps the line's own. The longer part
+  // stays where it is.
+  void BreakLine(int line, std::size_t position, bool headCrLf);
+  // Joins a line and the next one, which gives the joined line its end;
+  // the shorter of the two is moved.
+  void JoinLines(int line);
+  // The bytes [from, from + count) of a line, copied out around its gap.
+  static std::string CopyOut(const LineSlot& slot, std::size_t from, std::size_t count);
+  // Moves a line's gap to start at byte `position` of the line.
+  static void MoveGap(LineSlot& slot, std::size_t position);
+  // The line's bytes in one piece, with the NUL after them.
+  static std::string_view Closed(LineSlot& slot);
+  // Makes the gap at `position` at least `room` bytes long, in a new
+  // allocation when it is shorter.
+  static void Widen(LineSlot& slot, std::size_t position, std::size_t room);
+
   void Record(Change change);
-  // Carries out a recorded change forwards (redo) or backwards (undo).
-  void Apply(const Change& change, bool forwards);
   // Takes the newest step of `from` back (or does it again, `forwards`) and
   // moves it to `to`.
   bool Replay(std::deque<Step>& from, std::deque<Step>& to, bool forwards);
   void CloseStep();
   void TrimHistory();
   static std::size_t BytesOf(const Change& change);
+  // The break that ends a line, as a piece to remove or put back.
+  Piece LineEnd(int lineNumber) const;
+  // The kind of line end a new break in a line takes: the line's own, or,
+  // in the last line (which has none), that of the line above.
+  bool NewBreakCrLf(int lineNumber) const;
 
   void MoveVertically(int lines);
   // Without a history every change makes a new state of the text.
@@ -220,10 +262,19 @@ class Editor {
     ++revision_;
     if (!keepHistory_) baseState_ = ++lastId_;
   }
-  // The cursor's line with spaces up to the cursor.
-  std::string PaddedCursorLine() const;
+  // A line's length and one of its bytes, read around its gap: the editing
+  // keys read these, so that the gap stays where the typing goes on.
+  std::size_t LineSize(int lineNumber) const { return lines_[lineNumber].size; }
+  char ByteAt(int lineNumber, std::size_t index) const {
+    const LineSlot& slot = lines_[lineNumber];
+    return slot.text[index < slot.gapStart ? index : index + slot.gapLength];
+  }
+  // The spaces that pad the cursor's line up to the cursor, if it is past
+  // the end.
+  std::string CursorPadding() const;
 
-  GapBuffer<LineSlot> lines_;
+  // Mutable: reading a line closes its gap, which changes no byte of it.
+  mutable GapBuffer<LineSlot> lines_;
   std::unique_ptr<std::string> fileBytes_;  // what unowned slots point into
   int tabSize_;
   Cursor cursor_;

@@ -122,7 +122,7 @@ int Host::EditorControl(int command, void* param) {
       const int line = LineNumber(get.StringNumber);
       if (!Serves(command, line)) return 0;
       get.StringText = HandOut(line);
-      get.StringEOL = editor_.LineEnd(line).data();
+      get.StringEOL = editor_.EndOf(line).data();
       get.StringLength = static_cast<int>(editor_.Line(line).size());
       get.SelStart = -1;
       get.SelEnd = 0;
