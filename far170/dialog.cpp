@@ -4,7 +4,10 @@
 
 #include "core/settings_dialog.h"
 
-namespace dentaro {
+namespace dentaro_far170 {
+
+using namespace dentaro;  // the core's shared pieces
+
 namespace {
 
 // Copies a message text into an item, cut so that a NUL always follows it.
@@ -57,4 +60,4 @@ bool ShowSettingsDialog(const DialogServices& host, std::int32_t copySpaces,
   return true;
 }
 
-}  // namespace dentaro
+}  // namespace dentaro_far170

@@ -6,7 +6,7 @@
 
 #include "abi/far170.h"
 
-namespace dentaro {
+namespace dentaro_far170 {
 
 // What the dialog needs of the host.
 struct DialogServices {
@@ -22,4 +22,4 @@ struct DialogServices {
 bool ShowSettingsDialog(const DialogServices& host, std::int32_t copySpaces,
                         std::int32_t& state);
 
-}  // namespace dentaro
+}  // namespace dentaro_far170

@@ -12,7 +12,10 @@
 #include "far170/dialog.h"
 #include "far170/settings.h"
 
-namespace dentaro {
+namespace dentaro_far170 {
+
+using namespace dentaro;  // the core's shared pieces
+
 namespace {
 
 // ---- Module-wide state ------------------------------------------------------
@@ -75,9 +78,9 @@ ByteBuffer BuildSettingsKeyPath(const char* rootKey) {
 }
 
 }  // namespace
-}  // namespace dentaro
+}  // namespace dentaro_far170
 
-using namespace dentaro;
+using namespace dentaro_far170;
 
 // ---- The entry points -----------------------------------------------------------
 

@@ -6,7 +6,10 @@
 #include "core/outdent.h"
 #include "core/text_buffer.h"
 
-namespace dentaro {
+namespace dentaro_far170 {
+
+using namespace dentaro;  // the core's shared pieces
+
 namespace {
 
 constexpr char kBackSpace = 8;
@@ -104,4 +107,4 @@ int OutdentOnBackSpace(const INPUT_RECORD& event, FARAPIEDITORCONTROL control,
   return OutdentCursorLine(control, copySpaces) ? 1 : 0;
 }
 
-}  // namespace dentaro
+}  // namespace dentaro_far170

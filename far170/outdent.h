@@ -5,7 +5,7 @@
 
 #include "abi/far170.h"
 
-namespace dentaro {
+namespace dentaro_far170 {
 
 // The answer to ProcessEditorInput for `event`: 1 when the event is consumed,
 // 0 when the editor is to handle it itself. `control` is the host's
@@ -14,4 +14,4 @@ namespace dentaro {
 int OutdentOnBackSpace(const INPUT_RECORD& event, FARAPIEDITORCONTROL control,
                        bool copySpaces);
 
-}  // namespace dentaro
+}  // namespace dentaro_far170

@@ -3,7 +3,10 @@
 #include "abi/registry.h"
 #include "core/stored_setting.h"
 
-namespace dentaro {
+namespace dentaro_far170 {
+
+using namespace dentaro;  // the core's shared pieces
+
 namespace {
 
 constexpr char kValueName[] = "CopySpaces";
@@ -68,4 +71,4 @@ void SaveSettings(const char* keyPath, std::int32_t state, std::int32_t& copySpa
   key.Store(state != 0);
 }
 
-}  // namespace dentaro
+}  // namespace dentaro_far170

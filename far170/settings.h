@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-namespace dentaro {
+namespace dentaro_far170 {
 
 // Sets `copySpaces` to -1 or 0 from the stored value, or stores the default
 // "0" (leaving the flag as it is) when there is none that can be read.
@@ -19,4 +19,4 @@ void LoadSettings(const char* keyPath, std::int32_t& copySpaces);
 // stores it, provided the key can be opened; otherwise changes nothing.
 void SaveSettings(const char* keyPath, std::int32_t state, std::int32_t& copySpaces);
 
-}  // namespace dentaro
+}  // namespace dentaro_far170

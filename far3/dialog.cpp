@@ -2,7 +2,7 @@
 
 #include "core/settings_dialog.h"
 
-namespace dentaro3 {
+namespace dentaro_far3 {
 namespace {
 
 using namespace far3;
@@ -82,4 +82,4 @@ bool ShowSettingsDialog(const PluginStartupInfo& host, const GUID& pluginId,
   return true;
 }
 
-}  // namespace dentaro3
+}  // namespace dentaro_far3

@@ -4,7 +4,7 @@
 
 #include "abi/far3.h"
 
-namespace dentaro3 {
+namespace dentaro_far3 {
 
 // The dialog's texts, each null or NUL-terminated: the frame's title, the
 // check box's label and the two buttons.
@@ -23,4 +23,4 @@ bool ShowSettingsDialog(const far3::PluginStartupInfo& host, const far3::GUID& p
                        const far3::GUID& dialogId, const DialogTexts& texts,
                        bool* checked);
 
-}  // namespace dentaro3
+}  // namespace dentaro_far3

@@ -8,7 +8,7 @@
 #include "far3/outdent.h"
 #include "far3/settings.h"
 
-namespace dentaro3 {
+namespace dentaro_far3 {
 namespace {
 
 using namespace far3;
@@ -63,9 +63,9 @@ std::size_t StatedSize(const void* record) {
 }
 
 }  // namespace
-}  // namespace dentaro3
+}  // namespace dentaro_far3
 
-using namespace dentaro3;
+using namespace dentaro_far3;
 using namespace far3;
 
 void FAR3API GetGlobalInfoW(GlobalInfo* Info) noexcept {

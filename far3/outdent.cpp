@@ -4,7 +4,7 @@
 #include "core/outdent.h"
 #include "core/text_buffer.h"
 
-namespace dentaro3 {
+namespace dentaro_far3 {
 namespace {
 
 using namespace far3;
@@ -130,4 +130,4 @@ std::intptr_t OutdentOnBackSpace(const INPUT_RECORD& event, FARAPIEDITORCONTROL 
   return OutdentCursorLine(control, copySpaces) ? 1 : 0;
 }
 
-}  // namespace dentaro3
+}  // namespace dentaro_far3

@@ -4,7 +4,7 @@
 
 #include "abi/far3.h"
 
-namespace dentaro3 {
+namespace dentaro_far3 {
 
 // The answer to ProcessEditorInputW for `event`: 1 when the event is
 // consumed, 0 when the editor is to handle it itself. Outdents the cursor's
@@ -17,4 +17,4 @@ namespace dentaro3 {
 std::intptr_t OutdentOnBackSpace(const far3::INPUT_RECORD& event, far3::FARAPIEDITORCONTROL control,
                                  bool copySpaces);
 
-}  // namespace dentaro3
+}  // namespace dentaro_far3

@@ -1,6 +1,6 @@
 #include "far3/settings.h"
 
-namespace dentaro3 {
+namespace dentaro_far3 {
 namespace {
 
 using namespace far3;
@@ -80,4 +80,4 @@ bool SaveSettings(FARAPISETTINGSCONTROL control, const GUID& pluginId,
   return state;
 }
 
-}  // namespace dentaro3
+}  // namespace dentaro_far3

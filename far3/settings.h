@@ -4,7 +4,7 @@
 
 #include "abi/far3.h"
 
-namespace dentaro3 {
+namespace dentaro_far3 {
 
 // The flag as start-up leaves it, given the flag as it is: on only for a
 // stored value that reads as the number 1; the host reads a text or binary
@@ -22,4 +22,4 @@ bool LoadSettings(far3::FARAPISETTINGSCONTROL control, const far3::GUID& pluginI
 bool SaveSettings(far3::FARAPISETTINGSCONTROL control, const far3::GUID& pluginId,
                     bool state, bool flag);
 
-}  // namespace dentaro3
+}  // namespace dentaro_far3
