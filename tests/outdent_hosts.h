@@ -184,7 +184,8 @@ TYPED_TEST_P(OutdentThroughTheHost, AnOutdentKeepsTheLineEnds) {
   } const rows[] = {
       {"a last line without a line end", "x\n    y", "x\ny", 1},
       {"a last line with one", "x\n    y\n", "x\ny\n", 1},
-      {"a CRLF line", "x\r\n    y\r\nz", "x\r\ny\r\nz", 1},
+      {"a CRLF line in a file whose last line ends in LF", "x\r\n    y\r\nz\n",
+       "x\r\ny\r\nz\n", 1},
       {"an LF line in a file whose last line ends in CRLF", "x\n    y\nz\r\n",
        "x\ny\nz\r\n", 1},
   };

@@ -38,8 +38,9 @@ std::string Show(const std::vector<std::wstring>& lines) {
 }
 
 // The editor commands of a handled BackSpace around the search's: the line
-// set and the cursor move as one undo step, the line keeping its own end
-// (none for the last line), then the redraw.
+// set and the cursor move as one undo step (without the pair far2l merges
+// two outdents of one column into one), the line keeping its own end (none
+// for the last line), then the redraw.
 Calls Handled(Calls search, bool setsLine, const std::wstring& newLine,
               const std::wstring& end, int column) {
   Calls calls{"GETINFO", "GETSTRING -1"};
