@@ -91,8 +91,8 @@ panel_case settings-dialog-help-english     ''      -   \
    ?Help - Dentaro outdent; ?Decides what a line of blanks receives' ''
 panel_case settings-dialog-help-russian \
   '-set:Language.Main=Russian -set:Language.Help=Russian' - \
-  'M-S-F9; ?Отступы Dentaro; Enter; ?Заполнять пустые строки отступом; ?Принять; ?Отмена;
-   F1; ?Помощь - Отступы Dentaro; ?Определяет, что получает строка' '' \
+  'M-S-F9; ?Отступы Dentaro; Enter; ?Заполнять пустые строки отступом;
+   ?{ Принять } [ Отмена ]; F1; ?Помощь - Отступы Dentaro; ?Определяет, что получает строка' '' \
   "$oem_files"
 panel_case menu-entry-shift-f1-help         ''      -   \
   'M-S-F9; ?Dentaro outdent; S-F1; ?Help - Dentaro outdent; ?Decides what a line of blanks receives' \
