@@ -31,6 +31,7 @@ readme_twice='if (ready) {\n        while (busy)\n                wait();\nretur
 beyond_ansi="far170: the host's loader for 1.7x plugins passes lines through the ANSI code page; characters outside it come back as ?"
 no_undo_group="far170: a 1.7x plugin has no command to group its change for undo; the host merges it into the user's edit just before on the same line"
 fixed_layout="far170: the 1.70 dialog keeps the layout it has always had, buttons at fixed columns"
+no_config_topic="far170: a 1.7x help file has no Config topic, so Shift+F1 on the menu entry shows the plugin's Contents"
 oem_files="far170: its Russian .lng and .hlf are in code page 866, as 1.7x plugins' are; the host reads them in the OEM code page, which is 437 under Wine's C.UTF-8 locale here"
 
 #          name                         cursor setting keys
@@ -95,8 +96,10 @@ panel_case settings-dialog-help-russian \
    ?{ Принять } [ Отмена ]; F1; ?Помощь - Отступы Dentaro; ?Определяет, что получает строка' '' \
   "$oem_files"
 panel_case menu-entry-shift-f1-help         ''      -   \
+  'M-S-F9; ?Dentaro outdent; S-F1; ?Help - Dentaro outdent' ''
+panel_case menu-entry-shift-f1-settings-topic ''    -   \
   'M-S-F9; ?Dentaro outdent; S-F1; ?Help - Dentaro outdent; ?Decides what a line of blanks receives' \
-  ''
+  '' "$no_config_topic"
 
 # ---- far2l's own --------------------------------------------------------------
 # The Ctrl and Alt rows' keys go in as the input sequences only far2l reads
