@@ -59,8 +59,8 @@ edit_case  crlf-line-ends-kept          2:9    -  'BSpace' \
   '    x\r\n        y\r\n    z\n' '    x\r\n    y\r\n    z\n' 5
 edit_case  lf-line-ends-kept            2:9    -  'BSpace' \
   '    x\n        y\n    z\r\n' '    x\n    y\n    z\r\n' 5
-# UTF-8 with its byte order mark, so that FAR opens it as UTF-8; U+1F600 is
-# a surrogate pair in the editor's UTF-16 lines.
+# UTF-8 with its byte order mark, so that FAR 3 opens it as UTF-8; U+1F600
+# is a surrogate pair in FAR 3's UTF-16 lines, one unit in far2l's UTF-32.
 edit_case  character-outside-the-bmp    2:9    -  'BSpace' \
   '\xef\xbb\xbf    \xf0\x9f\x98\x80 x\n        \xf0\x9f\x98\x80 y\n' \
   '\xef\xbb\xbf    \xf0\x9f\x98\x80 x\n    \xf0\x9f\x98\x80 y\n' 5 "$beyond_ansi"
