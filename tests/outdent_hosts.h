@@ -2,7 +2,8 @@
 // generation: a typed test suite whose type is one generation's fixture.
 // Each test body is written once; a generation is one fixture, instantiated
 // in that generation's test program (tests/outdent_test.cpp for 1.70,
-// tests/far3/outdent3_test.cpp for interface 3):
+// tests/far3/outdent3_test.cpp for interface 3, tests/far2l/outdent_test.cpp
+// for far2l's wide interface):
 //
 //   INSTANTIATE_TYPED_TEST_SUITE_P(Far3, OutdentThroughTheHost, Far3Outdent);
 //
@@ -11,6 +12,7 @@
 // ones; a host of wider units holds each byte as one unit. It has:
 //   using Event = ...;  the record the host offers the module
 //   static std::vector<outdent_hosts::EventCase<Event>> Events();
+//                                 the host's BackSpace and what is not
 //   void Start(bool copySpaces);  CopySpaces stored as the host keeps it,
 //                                 then the module started
 //   void StartReportingCursor(bool copySpaces, int line, int position);
@@ -105,7 +107,7 @@ TYPED_TEST_P(OutdentThroughTheHost, EveryRowOfTheSharedTable) {
   }
 }
 
-TYPED_TEST_P(OutdentThroughTheHost, OnlyTheCharacterEightIsBackSpace) {
+TYPED_TEST_P(OutdentThroughTheHost, OnlyTheHostsBackSpaceOutdents) {
   this->Start(false);
   for (const auto& c : TypeParam::Events()) {
     SCOPED_TRACE(c.name);
@@ -115,6 +117,7 @@ TYPED_TEST_P(OutdentThroughTheHost, OnlyTheCharacterEightIsBackSpace) {
     // Anything but a handled press leaves the editor unasked.
     if (!c.handled) {
       EXPECT_EQ(this->CallLog(), Calls{});
+      EXPECT_EQ(this->CursorPosition(), 4);
     }
   }
 }
@@ -169,9 +172,10 @@ TYPED_TEST_P(OutdentThroughTheHost, ARecordTheHostDidNotFillIsNeverActedOn) {
   }
 }
 
-// The host gives a line set without an end of its own the editor's default
-// one where it had none: the module passes each line's own end back, so an
-// outdent never changes the file's line ends.
+// A host gives a line set without an end of its own another end (the
+// editor's default one where the line had none, or the end of the file's
+// last line): the module passes each line's own end back, so an outdent
+// never changes the file's line ends.
 TYPED_TEST_P(OutdentThroughTheHost, AnOutdentKeepsTheLineEnds) {
   struct Row {
     const char* name;
@@ -180,7 +184,10 @@ TYPED_TEST_P(OutdentThroughTheHost, AnOutdentKeepsTheLineEnds) {
   } const rows[] = {
       {"a last line without a line end", "x\n    y", "x\ny", 1},
       {"a last line with one", "x\n    y\n", "x\ny\n", 1},
-      {"a CRLF line", "x\r\n    y\r\nz", "x\r\ny\r\nz", 1},
+      {"a CRLF line in a file whose last line ends in LF", "x\r\n    y\r\nz\n",
+       "x\r\ny\r\nz\n", 1},
+      {"an LF line in a file whose last line ends in CRLF", "x\n    y\nz\r\n",
+       "x\ny\nz\r\n", 1},
   };
   this->Start(false);
   for (const Row& row : rows) {
@@ -192,19 +199,24 @@ TYPED_TEST_P(OutdentThroughTheHost, AnOutdentKeepsTheLineEnds) {
 }
 
 // A locked editor refuses the line but takes the cursor move: the key is
-// left to the editor, and neither the line nor the cursor changes.
+// left to the editor, and neither the line nor the cursor changes, on a
+// line with text as on a line of blanks.
 TYPED_TEST_P(OutdentThroughTheHost, ALockedEditorIsLeftAlone) {
   this->Start(false);
-  this->Edit({"x", "    y"}, 1, 4);
-  this->Lock();
-  EXPECT_EQ(this->PressBackSpace(), 0);
-  EXPECT_EQ(this->CallLog(), Calls{"GETINFO"});
-  EXPECT_EQ(this->Lines().at(1), "    y");
-  EXPECT_EQ(this->CursorPosition(), 4);
+  for (const std::vector<std::string>& lines :
+       {std::vector<std::string>{"x", "    y"}, std::vector<std::string>{"  x", "        "}}) {
+    SCOPED_TRACE(Show(lines));
+    this->Edit(lines, 1, 4);
+    this->Lock();
+    EXPECT_EQ(this->PressBackSpace(), 0);
+    EXPECT_EQ(this->CallLog(), Calls{"GETINFO"});
+    EXPECT_EQ(this->Lines(), lines);
+    EXPECT_EQ(this->CursorPosition(), 4);
+  }
 }
 
 REGISTER_TYPED_TEST_SUITE_P(OutdentThroughTheHost, EveryRowOfTheSharedTable,
-                            OnlyTheCharacterEightIsBackSpace, EachPressIsOneOutdentStep,
+                            OnlyTheHostsBackSpaceOutdents, EachPressIsOneOutdentStep,
                             TheLineIsCopiedBeforeOtherLinesAreRead,
                             ARecordTheHostDidNotFillIsNeverActedOn, AnOutdentKeepsTheLineEnds,
                             ALockedEditorIsLeftAlone);

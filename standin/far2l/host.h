@@ -117,8 +117,12 @@ class Host {
   // From its (after + 1)-th call on, editor command `command` fails and
   // leaves its record unfilled.
   void RefuseCommand(int command, int after = 0) { refusals_.Add(command, after); }
+  // Every command is served again.
+  void ClearRefusals() { refusals_.Clear(); }
   // ECTL_GETINFO reports these fields instead of the editor's.
   void OverrideInfo(int curLine, int curPos, int curTabPos);
+  // ECTL_GETINFO reports the editor's own cursor again.
+  void ClearInfoOverride() { infoOverride_.clear(); }
   // ECTL_GETSTRING of line `line` reports this length, text and end.
   void OverrideString(int line, int length, const wchar_t* text, const wchar_t* end);
 

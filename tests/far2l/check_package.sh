@@ -11,7 +11,7 @@ build=$(cd "$1" && pwd) version=$2
 here=$(cd "$(dirname "$0")" && pwd)
 fail() { echo "check_package: $*" >&2; exit 1; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/far2l-package-XXXXXX")
-session=f2l-pkg-$$
+session=${REALHOST_SESSION_PREFIX:-dentaro-}far2l-package-$$
 trap 'tmux kill-session -t "$session" 2>/dev/null || true; rm -rf "$work"' EXIT
 # A test stopped from outside (a timeout) still ends its sessions.
 trap 'exit 143' TERM INT
@@ -53,12 +53,11 @@ cp -a "$far2l_prefix/bin" "$far2l_prefix/share" "$prefix/"
 [ -d "$far2l_prefix/lib/far2l" ] && cp -a "$far2l_prefix/lib/far2l/." "$prefix/lib/far2l/"
 mkdir -p "$work/profile/.config/settings"
 printf '[Upgrade]\nUpgradedOn=0x0\n' >"$work/profile/.config/settings/config.ini"
-. "$here/../realhost/lib-screen.sh"
+. "$here/../realhost/screen.sh"
 cd "$work"
-screen_start "$session" env LANG=C.UTF-8 "$prefix/bin/far2l" --tty --nodetect --mortal \
+screen_start "$session" 120x40 env LANG=C.UTF-8 "$prefix/bin/far2l" --tty --nodetect --mortal \
   -u "$work/profile"
-screen_wait "$session" '^1[^ ]+ +2[^ ]+ +3' 10 || screen_fail "far2l did not start" || exit 1
-screen_keys "$session" M-S-F9
-screen_wait "$session" 'Dentaro outdent' || screen_fail "far2l did not list the installed plugin" ||
-  exit 1
+screen_wait --regex '^1[^ ]+ +2[^ ]+ +3' || fail "far2l did not start"
+screen_keys M-S-F9
+screen_wait 'Dentaro outdent' || fail "far2l did not list the installed plugin"
 echo "far2l from the prefix lists the installed plugin"

@@ -1,13 +1,14 @@
 // BackSpace in far2l's editor, through the module's ProcessEditorInputW:
-// the shared edge-case table in UTF-32 with far2l's shared line buffer,
-// text beyond ASCII, which events are BackSpace, the line end, the undo
-// pair, the lock, and records far2l did not fill.
+// the tests every host generation runs (tests/outdent_hosts.h) with this
+// generation's fixture, which events are far2l's BackSpace among them; then
+// text beyond ASCII and far2l's cells, the lone CR line end, and records
+// far2l did not fill.
 #include <climits>
 #include <string>
 #include <vector>
 
 #include "tests/far2l/far2l_fixture.h"
-#include "tests/outdent_cases.h"
+#include "tests/outdent_hosts.h"
 
 namespace {
 
@@ -37,8 +38,9 @@ std::string Show(const std::vector<std::wstring>& lines) {
 }
 
 // The editor commands of a handled BackSpace around the search's: the line
-// set and the cursor move as one undo step, the line keeping its own end
-// (none for the last line), then the redraw.
+// set and the cursor move as one undo step (without the pair far2l merges
+// two outdents of one column into one), the line keeping its own end (none
+// for the last line), then the redraw.
 Calls Handled(Calls search, bool setsLine, const std::wstring& newLine,
               const std::wstring& end, int column) {
   Calls calls{"GETINFO", "GETSTRING -1"};
@@ -56,42 +58,124 @@ Calls Handled(Calls search, bool setsLine, const std::wstring& newLine,
   return calls;
 }
 
-// ---- The edge cases shared with the core and the other modules ---------------------
+// ---- The tests every host generation runs -------------------------------------
 
-class SharedTable : public Far2lTest, public testing::WithParamInterface<OutdentCase> {};
-
-TEST_P(SharedTable, BackSpace) {
-  const OutdentCase& c = GetParam();
-  StartWithCopySpaces(c.copySpaces);
-  const bool misreported = c.cursorLine < 0 || c.cursorPosition < 0;
-  Edit(Widen(c.lines), misreported ? 0 : c.cursorLine, misreported ? 0 : c.cursorPosition,
-       c.tabSize);
-  if (misreported) host_.OverrideInfo(c.cursorLine, c.cursorPosition, 0);
-  const standin_far2l::Editor before = editor_;
-
-  EXPECT_EQ(PressBackSpace(), c.handled ? 1 : 0);
-
-  std::vector<std::wstring> expected = Widen(c.lines);
-  if (c.handled) expected[c.cursorLine] = Widen(c.newLine);
-  EXPECT_EQ(editor_.Texts(), expected) << "before:\n" << Show(Widen(c.lines))
-                                      << "after:\n" << Show(editor_.Texts());
-  EXPECT_EQ(editor_.cursorLine, before.cursorLine);
-  Calls calls{"GETINFO"};
-  if (c.handled) {
-    EXPECT_EQ(editor_.CursorCell(), c.column);
-    calls = Handled(outdent_cases::SearchLog(c, "GETSTRING ", "REALTOTAB "), c.setsLine,
-                    Widen(c.newLine), before.lines[c.cursorLine].end, c.column);
-  } else {
-    EXPECT_EQ(editor_.cursorPosition, before.cursorPosition);
-    if (c.cursorLine >= 0 && c.cursorPosition > 0) calls.push_back("GETSTRING -1");
-  }
-  EXPECT_EQ(host_.CallLog(), calls);
+std::string Narrow(const std::wstring& units) {
+  std::string bytes;
+  for (wchar_t unit : units) bytes += static_cast<char>(unit);
+  return bytes;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SharedTable, testing::ValuesIn(outdent_cases::kOutdentCases),
-                         [](const testing::TestParamInfo<OutdentCase>& info) {
-                           return outdent_cases::TestNameOf(info.param);
-                         });
+using outdent_hosts::Command;
+using outdent_hosts::EventCase;
+
+// The far2l module through the far2l stand-in host, each byte of the shared
+// texts one UTF-32 unit.
+class Far2lOutdent : public Far2lTest {
+ public:
+  using Event = INPUT_RECORD;
+
+  // far2l's BackSpace is a press of virtual key 8 without Ctrl or Alt,
+  // whatever the character: its terminal front end sends none, its
+  // graphical one 8. A release is left to the editor, as is the record far2l
+  // sends while idle.
+  static std::vector<EventCase<Event>> Events() {
+    return {
+        {"press from the terminal: key 8, no character", KeyEvent(VK_BACK, true), 1, true},
+        {"press from the graphical front end: key 8, character 8", KeyEvent(VK_BACK, true, 8),
+         1, true},
+        {"press with Shift", KeyEvent(VK_BACK, true, 0, SHIFT_PRESSED), 1, true},
+        {"press repeated three times", KeyEvent(VK_BACK, true, 0, 0, 3), 1, true},
+        {"press played back by a macro",
+         KeyEvent(VK_BACK, true, 0, 0, 1, FARMACRO_KEY_EVENT), 1, true},
+        {"release", KeyEvent(VK_BACK, false), 0, false},
+        {"release with character 8", KeyEvent(VK_BACK, false, 8), 0, false},
+        {"the record far2l sends while idle", standin_far2l::IdleEvent(), 0, false},
+        {"Ctrl+BackSpace (left Ctrl)", KeyEvent(VK_BACK, true, 0, LEFT_CTRL_PRESSED), 0, false},
+        {"Ctrl+BackSpace (right Ctrl)", KeyEvent(VK_BACK, true, 0, RIGHT_CTRL_PRESSED), 0,
+         false},
+        {"Alt+BackSpace (left Alt)", KeyEvent(VK_BACK, true, 0, LEFT_ALT_PRESSED), 0, false},
+        {"Alt+BackSpace (right Alt)", KeyEvent(VK_BACK, true, 0, RIGHT_ALT_PRESSED), 0, false},
+        {"Alt+BackSpace as far2l's terminal sends it: key 0x0c with Alt",
+         KeyEvent(0x0c, true, 0, LEFT_ALT_PRESSED), 0, false},
+        {"Ctrl+Shift+BackSpace",
+         KeyEvent(VK_BACK, true, 0, LEFT_CTRL_PRESSED | SHIFT_PRESSED), 0, false},
+        {"character 8 with another key", KeyEvent('H', true, 8), 0, false},
+        {"another key", KeyEvent('A', true, L'a'), 0, false},
+        {"a mouse event", KeyEvent(VK_BACK, true, 0, 0, 1, 2), 0, false},
+    };
+  }
+
+  void Start(bool copySpaces) {
+    host_.ClearInfoOverride();
+    StartWithCopySpaces(copySpaces);
+  }
+
+  void StartReportingCursor(bool copySpaces, int line, int position) {
+    StartWithCopySpaces(copySpaces);
+    host_.OverrideInfo(line, position, 0);
+  }
+
+  void Edit(const std::vector<std::string>& lines, int line, int position, int tabSize = 8) {
+    Far2lTest::Edit(Widen(lines), line, position, tabSize);
+  }
+
+  // Lines split after each "\n", each keeping its end ("\r\n" or "\n");
+  // the last line has none. The file's last end is the one far2l gives a
+  // line set with a null end.
+  void EditText(const std::string& text, int line, int position) {
+    editor_ = standin_far2l::Editor{};
+    editor_.lines.clear();
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+      const bool crLf = end > start && text[end - 1] == '\r';
+      editor_.lines.push_back(
+          {Widen(text.substr(start, end - start - crLf)), crLf ? L"\r\n" : L"\n"});
+      editor_.fileEnd = editor_.lines.back().end;
+    }
+    editor_.lines.push_back({Widen(text.substr(start)), L""});
+    editor_.cursorLine = line;
+    editor_.cursorPosition = position;
+    host_.ClearCallLog();
+  }
+
+  std::vector<std::string> Lines() {
+    std::vector<std::string> lines;
+    for (const standin_far2l::Line& line : editor_.lines) lines.push_back(Narrow(line.text));
+    return lines;
+  }
+  std::string Text() {
+    std::string text;
+    for (const standin_far2l::Line& line : editor_.lines) text += Narrow(line.text + line.end);
+    return text;
+  }
+  int CursorLine() { return editor_.cursorLine; }
+  int CursorPosition() { return editor_.cursorPosition; }
+  int CursorColumn() { return editor_.CursorCell(); }
+
+  const Calls& CallLog() { return host_.CallLog(); }
+  const Calls& Problems() { return host_.Problems(); }
+
+  void Refuse(Command command, int after) {
+    static constexpr int kCommands[] = {ECTL_GETINFO, ECTL_GETSTRING, ECTL_REALTOTAB};
+    host_.ClearRefusals();
+    host_.RefuseCommand(kCommands[static_cast<int>(command)], after);
+  }
+
+  // far2l itself copies every ASCII line into one shared buffer, so reading
+  // another line always overwrites what it handed out for the one before.
+  void ScrambleOldTexts() {}
+  void Lock() { editor_.locked = true; }
+
+  // The search's calls (see outdent_cases.h) inside the calls of a handled
+  // BackSpace: the line keeps its own end ("\n", none for the last line).
+  static Calls CallsOf(const OutdentCase& c) {
+    if (!c.handled) return outdent_hosts::CallsBeforeTheSearch(c);
+    const bool last = c.cursorLine + 1 == static_cast<int>(c.lines.size());
+    return Handled(outdent_cases::SearchLog(c, "GETSTRING ", "REALTOTAB "), c.setsLine,
+                   Widen(c.newLine), last ? L"" : L"\n", c.column);
+  }
+};
 
 // ---- Text beyond ASCII, and far2l's cells ---------------------------------------------
 
@@ -173,153 +257,21 @@ TEST(Far2lCells, TheStandInCountsCellsAsFar2lDoes) {
   EXPECT_EQ(editor.PositionOf(0, 12), 3);
 }
 
-// ---- Which events are BackSpace ---------------------------------------------------
-
-struct EventCase {
-  const char* name;
-  INPUT_RECORD event;
-  bool handled;  // the line was outdented and the key taken
-};
-
-const EventCase kEvents[] = {
-    {"press from the terminal: key 8, no character", KeyEvent(VK_BACK, true), true},
-    {"press from the graphical front end: key 8, character 8", KeyEvent(VK_BACK, true, 8),
-     true},
-    {"press with Shift", KeyEvent(VK_BACK, true, 0, SHIFT_PRESSED), true},
-    {"press repeated three times", KeyEvent(VK_BACK, true, 0, 0, 3), true},
-    {"press played back by a macro", KeyEvent(VK_BACK, true, 0, 0, 1, FARMACRO_KEY_EVENT),
-     true},
-    {"release", KeyEvent(VK_BACK, false), false},
-    {"release with character 8", KeyEvent(VK_BACK, false, 8), false},
-    {"the record far2l sends while idle", standin_far2l::IdleEvent(), false},
-    {"Ctrl+BackSpace (left Ctrl)", KeyEvent(VK_BACK, true, 0, LEFT_CTRL_PRESSED), false},
-    {"Ctrl+BackSpace (right Ctrl)", KeyEvent(VK_BACK, true, 0, RIGHT_CTRL_PRESSED), false},
-    {"Alt+BackSpace (left Alt)", KeyEvent(VK_BACK, true, 0, LEFT_ALT_PRESSED), false},
-    {"Alt+BackSpace (right Alt)", KeyEvent(VK_BACK, true, 0, RIGHT_ALT_PRESSED), false},
-    {"Alt+BackSpace as far2l's terminal sends it: key 0x0c with Alt",
-     KeyEvent(0x0c, true, 0, LEFT_ALT_PRESSED), false},
-    {"Ctrl+Shift+BackSpace", KeyEvent(VK_BACK, true, 0, LEFT_CTRL_PRESSED | SHIFT_PRESSED),
-     false},
-    {"character 8 with another key", KeyEvent('H', true, 8), false},
-    {"another key", KeyEvent('A', true, L'a'), false},
-    {"a mouse event", KeyEvent(VK_BACK, true, 0, 0, 1, 2), false},
-};
-
-TEST_F(Far2lTest, OnlyAPressOfKeyEightWithoutCtrlOrAltIsBackSpace) {
-  Start();
-  for (const EventCase& c : kEvents) {
-    SCOPED_TRACE(c.name);
-    Edit({L"x", L"    y"}, 1, 4);
-    EXPECT_EQ(Offer(c.event), c.handled ? 1 : 0);
-    EXPECT_EQ(editor_.lines[1].text, c.handled ? L"y" : L"    y");
-    if (!c.handled) {
-      EXPECT_EQ(host_.CallLog(), Calls{}) << "the editor is not even asked";
-      EXPECT_EQ(editor_.cursorPosition, 4);
-    }
-  }
-}
-
-TEST_F(Far2lTest, EachPressIsOneOutdentStep) {
-  Start();
-  Edit({L"a", L"    b", L"        c", L"            d"}, 3, 12);
-  EXPECT_EQ(PressBackSpace(), 1);
-  EXPECT_EQ(editor_.lines[3].text, L"        d");
-  EXPECT_EQ(PressBackSpace(), 1);
-  EXPECT_EQ(editor_.lines[3].text, L"    d");
-  EXPECT_EQ(PressBackSpace(), 1);
-  EXPECT_EQ(editor_.lines[3].text, L"d");
-  EXPECT_EQ(PressBackSpace(), 0);  // at position 0 the editor's own BackSpace
-}
-
 // ---- The line keeps its own line end --------------------------------------------------
 
-TEST_F(Far2lTest, TheLinesOwnEndIsPassedBack) {
+// Beyond the ends every host's test keeps: far2l's editor also keeps a lone
+// CR as a line's end, and a null end would take the file's last one.
+TEST_F(Far2lTest, ACarriageReturnLineEndIsPassedBack) {
   Start();
-  for (const std::wstring end : {L"\r\n", L"\n", L"\r", L""}) {
-    SCOPED_TRACE(Escape(end));
-    Edit({L"x", L"    y", L"z"}, 1, 4);
-    editor_.lines[1].end = end;
-    // The file's last line ends otherwise: a null end would take that one.
-    editor_.fileEnd = end == L"\r\n" ? L"\n" : L"\r\n";
-    EXPECT_EQ(PressBackSpace(), 1);
-    EXPECT_EQ(editor_.lines[1].text, L"y");
-    EXPECT_EQ(editor_.lines[1].end, end);
-    EXPECT_EQ(host_.CallLog().at(5), "SETSTRING -1 \"y\" end \"" + Escape(end) + "\"");
-  }
-}
-
-// far2l copies every ASCII line into one shared buffer: the cursor line's
-// text, read first, is overwritten by each line the search reads after it.
-TEST_F(Far2lTest, TheCursorLineIsKeptApartFromTheSharedBuffer) {
-  Start();
-  Edit({L"  top", L"", L"\t\t\tdeeper", L"\t\tdeep text;"}, 3, 2);
-  editor_.lines[3].end = L"\r\n";
+  Edit({L"x", L"    y", L"z"}, 1, 4);
+  editor_.lines[1].end = L"\r";
   EXPECT_EQ(PressBackSpace(), 1);
-  EXPECT_EQ(editor_.lines[3].text, L"  deep text;");
-  EXPECT_EQ(editor_.lines[3].end, L"\r\n");
-  EXPECT_EQ(editor_.CursorCell(), 2);
-}
-
-// ---- The undo pair and the lock ---------------------------------------------------
-
-TEST_F(Far2lTest, TheLineSetAndTheCursorMoveAreOneUndoStep) {
-  Start();
-  Edit({L"y;", L"  y;"}, 1, 2);
-  EXPECT_EQ(PressBackSpace(), 1);
-  const Calls& calls = host_.CallLog();
-  ASSERT_EQ(calls.size(), 9u);
-  EXPECT_EQ(calls[4], "UNDO BEGIN");
-  EXPECT_EQ(calls[5], "SETSTRING -1 \"y;\" end \"\"");
-  EXPECT_EQ(calls[6], "SETPOSITION 0");
-  EXPECT_EQ(calls[7], "UNDO END");
-  EXPECT_EQ(calls[8], "REDRAW");
-}
-
-// far2l's locked editor refuses the line but would still move the cursor.
-TEST_F(Far2lTest, ALockedEditorIsLeftAlone) {
-  Start();
-  for (const auto& lines : {std::vector<std::wstring>{L"x", L"    y"},
-                            std::vector<std::wstring>{L"  x", L"        "}}) {
-    Edit(lines, 1, 4);
-    editor_.locked = true;
-    EXPECT_EQ(PressBackSpace(), 0);
-    EXPECT_EQ(editor_.Texts(), lines);
-    EXPECT_EQ(editor_.cursorPosition, 4);
-    EXPECT_EQ(host_.CallLog(), Calls{"GETINFO"});
-  }
+  EXPECT_EQ(editor_.lines[1].text, L"y");
+  EXPECT_EQ(editor_.lines[1].end, L"\r");
+  EXPECT_EQ(host_.CallLog().at(5), "SETSTRING -1 \"y\" end \"\\r\"");
 }
 
 // ---- Records far2l did not fill, or filled with what it cannot mean ---------------------
-
-struct RefusalCase {
-  const char* name;
-  int command;
-  int after;  // calls of that command answered before the refusal
-  Calls calls;
-};
-
-const RefusalCase kRefusals[] = {
-    {"cursor unknown", ECTL_GETINFO, 0, {"GETINFO"}},
-    {"cursor's line unread", ECTL_GETSTRING, 0, {"GETINFO", "GETSTRING -1"}},
-    {"line above unread", ECTL_GETSTRING, 1, {"GETINFO", "GETSTRING -1", "GETSTRING 1"}},
-    {"column unknown", ECTL_REALTOTAB, 0,
-     {"GETINFO", "GETSTRING -1", "GETSTRING 1", "GETSTRING 0", "REALTOTAB 0 0"}},
-};
-
-TEST_F(Far2lTest, ARecordTheHostDidNotFillIsNeverActedOn) {
-  for (const RefusalCase& c : kRefusals) {
-    SCOPED_TRACE(c.name);
-    standin_far2l::Editor fresh = standin_far2l::Editor::Of({L"x", L"   ", L"    y"}, 2, 4);
-    standin_far2l::Host host(fresh);  // the newest host serves the module
-    host.RefuseCommand(c.command, c.after);
-    const PluginStartupInfo info = host.StartupInfo();
-    module_.SetStartupInfoW(&info);
-    host.ClearCallLog();
-    EXPECT_EQ(PressBackSpace(), 0);
-    EXPECT_EQ(fresh.lines[2].text, L"    y");
-    EXPECT_EQ(host.CallLog(), c.calls);
-  }
-}
 
 TEST_F(Far2lTest, ACursorTheHostCannotMeanIsLeftToTheEditor) {
   Start();
@@ -389,3 +341,7 @@ TEST_F(Far2lTest, AShortStartupRecordLeavesTheModuleIdle) {
 }
 
 }  // namespace
+
+namespace outdent_hosts {
+INSTANTIATE_TYPED_TEST_SUITE_P(Far2l, OutdentThroughTheHost, Far2lOutdent);
+}  // namespace outdent_hosts

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Runs the cases of far3_cases.sh in the real FAR Manager 3 under Wine, as a
+# Runs the cases of cases.sh in the real FAR Manager 3 under Wine, as a
 # user would: the package's zip unpacked into a plugins folder, FAR started
 # on it with a fresh profile for each case, keys sent through tmux, the
-# status line and the saved file read.
+# status line and the saved file read (runner.sh).
 #
 #   far3_e2e.sh HOST_DIR HOME ARCH INTERFACE ZIP [CASE...]
 #
@@ -25,11 +25,10 @@ if [ $# -lt 5 ]; then
 fi
 host_dir=$1 home=$2 arch=$3 interface=$4 zip=$5
 shift 5
-picked=" $* "
 case $arch in x64 | x86) ;; *) echo "ARCH: x64 or x86" >&2; exit 2 ;; esac
 case $interface in
-  3) subject=$arch ;;
-  1.70) subject=$arch-170 ;;
+  3) subject=$arch left_out_here=far3 ;;
+  1.70) subject=$arch-170 left_out_here="far3 far170" ;;
   *) echo "INTERFACE: 3 or 1.70" >&2; exit 2 ;;
 esac
 
@@ -70,11 +69,6 @@ screen_session=${REALHOST_SESSION_PREFIX:-dentaro-}far3-$subject
 unzip -q "$zip" -d "$work/plugins"
 [ -f "$work/plugins/Dentaro/dentaro.dll" ] || { echo "$zip holds no Dentaro/dentaro.dll" >&2; exit 1; }
 
-seconds_since() {
-  local tenths=$((($(screen_now) - $1) / 100000))
-  printf '%d.%d s' $((tenths / 10)) $((tenths % 10))
-}
-
 # ---- The host ---------------------------------------------------------------
 
 # Starts FAR on TARGET (a file: its editor; a folder: the panels) with
@@ -109,29 +103,41 @@ prepare_host() {
   echo "host $arch ready in $(seconds_since "$started") (Wine prefix $prefix)"
 }
 
+host_edit() { far_start "$1" "$2" -l "$3"; }
+
+host_panels() {
+  local profile=$1 option switches=()
+  shift
+  for option in "$@"; do switches+=(-o "$option"); done
+  far_start "$profile" "$panels" ${switches[@]+"${switches[@]}"}
+}
+
 # Every key sent so far has been handled once FAR shows its help and takes
 # it away again: keys are read in order.
-editor_barrier() {
+host_barrier() {
   screen_keys F1
   screen_wait 'Help - Far'
   screen_keys Escape
   screen_wait --absent 'Help - Far'
 }
 
-# KEYS as in far3_cases.sh: tmux key names, ?TEXT and !TEXT waits.
-send_keys() {
-  local keys token
-  mapfile -d ';' -t keys < <(printf %s "$1")
-  for token in "${keys[@]}"; do
-    token=${token#"${token%%[![:space:]]*}"}
-    token=${token%"${token##*[![:space:]]}"}
-    case $token in
-      '') ;;
-      \?*) screen_wait "${token#\?}" ;;
-      !*) screen_wait --absent "${token#!}" ;;
-      *) screen_keys "$token" ;;
-    esac
+# Esc closes the help window, the dialog, the menu on top of the panels, one
+# at a time, so that F10 then quits at once. Such a window's top left corner
+# stands inside a panel; the panels' own corners stand at the screen's edge
+# and side by side.
+back_to_panels() {
+  local shown
+  for _ in 1 2 3 4; do
+    shown=$(screen_capture)
+    [[ $shown == *' ╔'* ]] || return 0
+    screen_keys Escape
+    screen_wait --absent "$shown"
   done
+}
+
+host_quit() {
+  [ -z "${far_state:-}" ] || back_to_panels || true
+  far_quit
 }
 
 # ---- The plugin's store: the profile's SQLite file for interface 3, the
@@ -173,155 +179,12 @@ store_read() {
   fi
 }
 
-setting_value() { case $1 in on) echo 1 ;; off) echo 0 ;; esac; }
-
 # ---- The cases ----------------------------------------------------------------
 
-declare -A kind cursor setting keys before after col options checks left_out
-order=()
-edit_case() {
-  kind[$1]=edit cursor[$1]=$2 setting[$1]=$3 keys[$1]=$4 before[$1]=$5 after[$1]=$6 col[$1]=$7
-  left_out[$1]=${8:-}
-  order+=("$1")
-}
-panel_case() {
-  kind[$1]=panel options[$1]=$2 setting[$1]=$3 keys[$1]=$4 checks[$1]=$5 left_out[$1]=${6:-}
-  order+=("$1")
-}
-
-# Runs edit case NAME in DIR; with PROFILE given, on that profile and without
-# writing the case's setting.
-run_edit() {
-  local name=$1 dir=$2 profile=${3:-$2/profile}
-  local file=$dir/$name.c shown
-  mkdir -p "$dir"
-  printf %b "${before[$name]}" >"$file"
-  printf %b "${after[$name]}" >"$dir/expected"
-  if [ -z "${3:-}" ] && [ "${setting[$name]}" != - ]; then
-    store_write "$profile" "$(setting_value "${setting[$name]}")"
-  fi
-  far_start "$profile" "$file" -l "${cursor[$name]}"
-  send_keys "${keys[$name]}"
-  editor_barrier
-  shown=$(screen_row 1)
-  screen_keys F2
-  editor_barrier
-  far_quit
-  local column=none problems=
-  [[ $shown =~ Col\ ([0-9]+) ]] && column=${BASH_REMATCH[1]}
-  [ "$column" = "${col[$name]}" ] ||
-    problems="the status line shows Col $column, not Col ${col[$name]}: $shown"$'\n'
-  if ! cmp -s "$dir/expected" "$file"; then
-    problems+="the saved file differs"$'\n'"---- expected:"$'\n'"$(od -c "$dir/expected")"
-    problems+=$'\n'"---- saved:"$'\n'"$(od -c "$file")"$'\n'
-  fi
-  [ -z "$problems" ] || { printf '%s' "$problems" >&2; return 1; }
-}
-
-# The dialog on the screen, with a check box and buttons: the host's own
-# dialogs keep a column of room between the frame and the items, and centre
-# their buttons.
-check_layout() {
-  local shown box buttons
-  shown=$(screen_capture)
-  box=$(grep -E '\[[ x]\] ' <<<"$shown" | head -1)
-  buttons=$(grep -F '{ ' <<<"$shown" | head -1)
-  if ! [[ $box =~ ║(\ *)\[[\ x]\]\  ]]; then
-    echo "no check box on the screen:"$'\n'"$shown" >&2
-    return 1
-  fi
-  local margin=${#BASH_REMATCH[1]}
-  if ! [[ $buttons =~ ║(\ *)\{\ [^║]*\ \](\ *)║ ]]; then
-    echo "no buttons on the screen:"$'\n'"$shown" >&2
-    return 1
-  fi
-  local left=${#BASH_REMATCH[1]} right=${#BASH_REMATCH[2]} problems=
-  ((margin >= 1)) || problems+="the check box touches the frame: ${box}"$'\n'
-  ((left >= 1 && left - right <= 1 && right - left <= 1)) ||
-    problems+="the buttons are not centred ($left columns left of them, $right right): ${buttons}"$'\n'
-  [ -z "$problems" ] || { printf '%s' "$problems" >&2; return 1; }
-}
-
-# Esc closes the help window, the dialog, the menu on top of the panels, one
-# at a time, so that F10 then quits at once. Such a window's top left corner
-# stands inside a panel; the panels' own corners stand at the screen's edge
-# and side by side.
-back_to_panels() {
-  local shown
-  for _ in 1 2 3 4; do
-    shown=$(screen_capture)
-    [[ $shown == *' ╔'* ]] || return 0
-    screen_keys Escape
-    screen_wait --absent "$shown"
-  done
-}
-
-run_panel() {
-  local name=$1 dir=$work/$1 check
-  local profile=$dir/profile switches=()
-  mkdir -p "$dir"
-  if [ "${setting[$name]}" != - ]; then
-    store_write "$profile" "$(setting_value "${setting[$name]}")"
-  fi
-  for check in ${options[$name]}; do switches+=(-o "$check"); done
-  local list
-  mapfile -d ';' -t list < <(printf %s "${checks[$name]}")
-  far_start "$profile" "$panels" ${switches[@]+"${switches[@]}"}
-  send_keys "${keys[$name]}"
-  for check in "${list[@]}"; do
-    if [ "${check// /}" = layout ]; then check_layout; fi
-  done
-  back_to_panels
-  far_quit
-  for check in "${list[@]}"; do
-    check=${check// /}
-    case $check in
-      stored=*)
-        local stored
-        stored=$(store_read "$profile") || stored=nothing
-        [ "$stored" = "${check#stored=}" ] || {
-          echo "the store holds CopySpaces \"$stored\", not ${check#stored=}" >&2
-          return 1
-        } ;;
-      restart=*) run_edit "${check#restart=}" "$dir/${check#restart=}" "$profile" ;;
-    esac
-  done
-}
-
-source "$here/far3_cases.sh"
+source "$here/runner.sh"
+source "$here/cases.sh"
 
 # ---- The run ------------------------------------------------------------------
 
 prepare_host
-started=$(screen_now)
-passed=() failed=() omitted=()
-for name in "${order[@]}"; do
-  [ "$picked" = "  " ] || [[ $picked == *" $name "* ]] || continue
-  why=${left_out[$name]}
-  if [ "$interface" = 1.70 ] && [[ $why == far170:* ]]; then
-    omitted+=("$name:${why#far170:}")
-    continue
-  fi
-  case_started=$(screen_now)
-  set +e
-  (
-    set -e
-    trap far_quit EXIT
-    "run_${kind[$name]}" "$name" "$work/$name"
-  ) 2>"$work/$name.log"
-  status=$?
-  set -e
-  took=$(seconds_since "$case_started")
-  if [ "$status" = 0 ]; then
-    passed+=("$name")
-    echo "PASS $name ($took)"
-  else
-    failed+=("$name")
-    echo "FAIL $name ($took)"
-    sed 's/^/    /' "$work/$name.log"
-  fi
-done
-for entry in "${omitted[@]}"; do echo "LEFT OUT ${entry%%:*}:${entry#*:}"; done
-echo "$subject: ${#passed[@]} passed, ${#failed[@]} failed, ${#omitted[@]} left out," \
-     "$(seconds_since "$started")"
-[ ${#failed[@]} = 0 ]
+run_cases "$@"

@@ -1,0 +1,124 @@
+# The cases run in a real host, one table for every subject: the interface-3
+# packages in the 64- and 32-bit FAR Manager 3, the 1.70 package in the
+# 32-bit FAR 3's loader for 1.7x plugins (far3_e2e.sh), and the far2l
+# package in far2l (far2l_test.sh). Sourced by runner.sh's drivers; what
+# differs between hosts (how a host starts, where the setting is stored, how
+# the driver knows that every key was handled) is the driver's.
+#
+# edit_case NAME CURSOR SETTING KEYS BEFORE AFTER COL [LEFT-OUT...]
+#   The host opens a file holding BEFORE (printf %b escapes) in its editor,
+#   the cursor at CURSOR (LINE:CHARACTER, from 1); KEYS go in; then the
+#   status line must show Col COL and the file, saved with F2, must hold
+#   AFTER.
+# panel_case NAME OPTIONS SETTING KEYS CHECKS [LEFT-OUT...]
+#   The host starts in its panels with the extra switches OPTIONS; KEYS go
+#   in, then CHECKS are made.
+#
+# SETTING: off or on is written into the profile's store before the start
+# ("-" leaves the store as it is). KEYS, separated by ";": tmux key names;
+# "?TEXT" waits until TEXT shows on the screen, "!TEXT" until it is gone.
+# CHECKS, separated by ";": "layout" (the dialog on the screen lays out as
+# the host's own dialogs: a margin inside the frame, buttons centred),
+# "stored=V" (after the host quits, the store holds CopySpaces V),
+# "restart=CASE" (the edit case CASE then passes in a new start of the host
+# on the same profile, its SETTING not written). LEFT-OUT: "HOST: WHY"
+# leaves the case out there, HOST one of far3 (FAR Manager 3, whichever
+# package), far170 (the 1.70 package in FAR 3) and far2l.
+
+readme='if (ready) {\n        while (busy)\n                wait();\n                return;\n'
+readme_once='if (ready) {\n        while (busy)\n                wait();\n        return;\n'
+readme_twice='if (ready) {\n        while (busy)\n                wait();\nreturn;\n'
+beyond_ansi="far170: the host's loader for 1.7x plugins passes lines through the ANSI code page; characters outside it come back as ?"
+no_undo_group="far170: a 1.7x plugin has no command to group its change for undo; the host merges it into the edit just before on the same line, the user's or its own"
+fixed_layout="far170: the 1.70 dialog keeps the layout it has always had, buttons at fixed columns"
+no_config_topic="far170: a 1.7x help file has no Config topic, so Shift+F1 on the menu entry shows the plugin's Contents"
+oem_files="far170: its Russian .lng and .hlf are in code page 866, as 1.7x plugins' are; the host reads them in the OEM code page, which is 437 under Wine's C.UTF-8 locale here"
+
+#          name                         cursor setting keys
+edit_case  readme-one-backspace         4:17   -  'BSpace' \
+  "$readme" "$readme_once" 9
+edit_case  readme-two-backspaces        4:17   -  'BSpace; BSpace' \
+  "$readme" "$readme_twice" 1
+edit_case  undo-after-two-outdents      4:17   -  'BSpace; BSpace; C-z' \
+  "$readme" "$readme_once" 9
+edit_case  tabs-copied-byte-for-byte    2:4    -  'BSpace' \
+  '\t  \tif (x) {\n\t\t\tbar();\n' '\t  \tif (x) {\n\t  \tbar();\n' 17
+edit_case  blank-line-setting-off       2:13   off 'BSpace' \
+  '  \tx\n            \n' '  \tx\n\n' 9
+edit_case  blank-line-setting-on        2:13   on  'BSpace' \
+  '  \tx\n            \n' '  \tx\n  \t\n' 9
+edit_case  cursor-inside-text           1:11   -  'BSpace' \
+  '        while (busy)\n' '        wile (busy)\n' 10
+edit_case  cursor-inside-indentation    2:5    -  'BSpace' \
+  '    x\n        y\n' '    x\n       y\n' 4
+edit_case  last-line-without-line-end   2:9    -  'BSpace' \
+  '    x\n        y' '    x\n    y' 5
+# The last line ends otherwise than the outdented one: far2l gives a line
+# set with a null end the end of the file's last line.
+edit_case  crlf-line-ends-kept          2:9    -  'BSpace' \
+  '    x\r\n        y\r\n    z\n' '    x\r\n    y\r\n    z\n' 5
+edit_case  lf-line-ends-kept            2:9    -  'BSpace' \
+  '    x\n        y\n    z\r\n' '    x\n    y\n    z\r\n' 5
+# UTF-8 with its byte order mark, so that FAR 3 opens it as UTF-8; U+1F600
+# is a surrogate pair in FAR 3's UTF-16 lines, one unit in far2l's UTF-32.
+edit_case  character-outside-the-bmp    2:9    -  'BSpace' \
+  '\xef\xbb\xbf    \xf0\x9f\x98\x80 x\n        \xf0\x9f\x98\x80 y\n' \
+  '\xef\xbb\xbf    \xf0\x9f\x98\x80 x\n    \xf0\x9f\x98\x80 y\n' 5 "$beyond_ansi"
+# The user deletes the "r" with Del, the cursor stays on the line's first
+# character and BackSpace outdents: one Ctrl+Z takes back the outdent alone.
+edit_case  own-edit-apart-from-outdent  4:17   -  'DC; BSpace; C-z' \
+  "$readme" 'if (ready) {\n        while (busy)\n                wait();\n                eturn;\n' 17 \
+  "$no_undo_group"
+# Two outdents of one column: without the undo pair around each, far2l
+# merges the two line changes into one undo step.
+edit_case  one-column-outdents-undone-one-at-a-time 3:3 - 'BSpace; BSpace; C-z' \
+  'a\n b\n  c\n' 'a\n b\n c\n' 2 "$no_undo_group"
+edit_case  locked-editor-left-alone     4:17   -  'C-l; BSpace' \
+  "$readme" "$readme" 17
+
+#          name                             options setting keys; checks
+panel_case settings-dialog-sets-copyspaces  ''      off \
+  'M-S-F9; ?Dentaro outdent; Enter; ?[ ] Fill blank lines with indentation; Space;
+   ?[x] Fill blank lines with indentation; Enter; !Fill blank lines with indentation' \
+  'stored=1; restart=blank-line-setting-on'
+panel_case settings-dialog-layout           ''      -   \
+  'M-S-F9; ?Dentaro outdent; Enter; ?Fill blank lines with indentation' 'layout' \
+  "$fixed_layout"
+# The same check on one of the host's own dialogs (F7, Make folder), which
+# shows what it asks for.
+panel_case host-dialog-layout               ''      -   'F7; ?Make folder' 'layout'
+panel_case settings-dialog-help-english     ''      -   \
+  'M-S-F9; ?Dentaro outdent; Enter; ?Fill blank lines with indentation; F1;
+   ?Help - Dentaro outdent; ?Decides what a line of blanks receives' ''
+panel_case settings-dialog-help-russian \
+  '-set:Language.Main=Russian -set:Language.Help=Russian' - \
+  'M-S-F9; ?Отступы Dentaro; Enter; ?Заполнять пустые строки отступом;
+   ?{ Принять } [ Отмена ]; F1; ?Помощь - Отступы Dentaro; ?Определяет, что получает строка' '' \
+  "$oem_files"
+panel_case menu-entry-shift-f1-help         ''      -   \
+  'M-S-F9; ?Dentaro outdent; S-F1; ?Help - Dentaro outdent' ''
+panel_case menu-entry-shift-f1-settings-topic ''    -   \
+  'M-S-F9; ?Dentaro outdent; S-F1; ?Help - Dentaro outdent; ?Decides what a line of blanks receives' \
+  '' "$no_config_topic"
+
+# ---- far2l's own --------------------------------------------------------------
+# The Ctrl and Alt rows' keys go in as the input sequences only far2l reads
+# (far2l_test.sh); FAR 3 under Wine gets Alt+BackSpace as Ctrl+Alt+BackSpace.
+far2l_keys="far3: keys sent as far2l's own input sequences"
+
+#          name                          cursor setting keys
+# Cyrillic, full-width characters and an emoji, saved byte for byte; the
+# status line counts far2l's cells, two for each full-width character and
+# for the emoji. FAR 3 reads a file without a byte order mark in its ANSI
+# code page: its UTF-8 row is character-outside-the-bmp.
+edit_case  utf8-text-byte-for-byte       3:13   -  \
+  'BSpace; ?Col 5; End; ?Col 14; Home; Right; Right; Right; Right; ?Col 5; BSpace' \
+  'привет {\n    漢字 {\n            テスト😀;\n' 'привет {\n    漢字 {\nテスト😀;\n' 1 \
+  "far3: a UTF-8 file without a byte order mark opens in the ANSI code page"
+# Ctrl+BackSpace deletes the word before the cursor: here the tabs.
+edit_case  ctrl-backspace-is-the-editors 2:3    -  'C-BSpace' \
+  '  x\n\t\tfoo bar\n' '  x\nfoo bar\n' 1 "$far2l_keys"
+# Alt+BackSpace is far2l's undo: it takes back the typed q instead of
+# outdenting the line that q now leads.
+edit_case  alt-backspace-is-the-editors  2:3    -  'q; Left; M-BSpace' \
+  '  x\n\t\tfoo\n' '  x\n\t\tfoo\n' 17 "$far2l_keys"
