@@ -9,7 +9,7 @@
 // editor the plan of core/outdent.h is checked against the oracle too, so
 // that a fault of the core and a fault of a binding are told apart. The
 // modules that group their change for undo (interface 3, far2l) are held to
-// the undo pair; far2l's lines keep their own ends.
+// the undo pair, and their lines to their own ends.
 //
 // Input layout (all numbers little-endian; a short input reads as zeros):
 //   0      set-up bits: 1 CopySpaces stored on, 2 then set through the
@@ -197,6 +197,7 @@ class Subject3 {
     std::vector<standin3::Text> units;
     for (const std::string& line : lines) units.push_back(Widen(line));
     editor_ = standin3::Editor::Of(std::move(units), 0, 0, model_.TabSize());
+    for (const standin3::Line& line : editor_.lines) ends_.push_back(line.end);
   }
 
   int Start(const Setup& setup) {
@@ -269,7 +270,12 @@ class Subject3 {
   const std::vector<std::string>& CallLog() { return host_.CallLog(); }
   void ClearCallLog() { host_.ClearCallLog(); }
   bool SawNoMisuse() { return host_.Problems().empty(); }
-  void CheckOwnEditorRules() const {}
+  // Every line keeps its own end (the last its lack of one).
+  void CheckOwnEditorRules() const {
+    for (std::size_t n = 0; n < editor_.lines.size(); ++n)
+      Check(editor_.lines[n].end == ends_[n], "every line keeps its end");
+  }
+  // The line set and the cursor move are one undo step.
   void CheckOwnOutdentCalls(const std::vector<std::string>& calls) const { CheckUndoPair(calls); }
 
  private:
@@ -281,6 +287,7 @@ class Subject3 {
 
   standin::Editor model_;
   standin3::Editor editor_;
+  std::vector<standin3::Text> ends_;  // each line's end as the document had it
   standin3::Host3 host_{editor_, GlobalGuid()};
 
   static far3::GUID GlobalGuid() {
