@@ -320,12 +320,8 @@ std::intptr_t Host3::EditorControl(std::intptr_t editorId, EDITOR_CONTROL_COMMAN
     case ECTL_UNDOREDO: {
       const EditorUndoRedo& undo = *static_cast<const EditorUndoRedo*>(param);
       CheckSize("EditorUndoRedo", undo.StructSize, sizeof undo);
-      static const char* const kNames[] = {"BEGIN", "END", "UNDO", "REDO"};
       const int which = undo.Command;
-      Log([&] {
-        return std::string("UNDO ") +
-               (which >= 0 && which < 4 ? kNames[which] : std::to_string(which).c_str());
-      });
+      Log([&] { return standin::UndoEntry(which); });
       if (which == EUR_BEGIN) ++undoDepth_;
       if (which == EUR_END && --undoDepth_ < 0) {
         problems_.push_back("undo group ended without a begin");
