@@ -20,8 +20,7 @@ namespace {
 
 // ---- Interface 1.70: the module and its floor ---------------------------
 
-const std::string kDeepLine = "        y";  // column 8, deeper than the first line
-constexpr int kDeepLead = 8;
+using bench::kDeepLead;
 
 struct Far170 {
   standin::Editor editor;
@@ -36,9 +35,8 @@ Far170* far170 = nullptr;
 
 bool Prepare(int lines, int indent) {
   Far170& s = *far170;
-  if (indent >= kDeepLead) return false;
-  std::vector<std::string> text{std::string(indent, ' ') + "x"};
-  text.resize(lines, kDeepLine);
+  std::vector<std::string> text = bench::DocumentLines<char>(lines, indent);
+  if (text.empty()) return false;
   s.editor = standin::Editor(std::move(text), 8);
   s.editor.SetCursor(lines - 1, kDeepLead);
   s.lines = lines;
@@ -48,13 +46,13 @@ bool Prepare(int lines, int indent) {
 
 void Restore() {
   Far170& s = *far170;
-  s.editor.SetLine(s.lines - 1, kDeepLine);
+  s.editor.SetLine(s.lines - 1, bench::DeepLine<char>());
   s.editor.SetCursor(s.lines - 1, kDeepLead);
 }
 
 bool Outdented() {
   const Far170& s = *far170;
-  return s.editor.Line(s.lines - 1) == std::string(s.indent, ' ') + "y" &&
+  return s.editor.Line(s.lines - 1) == bench::OutdentedLine<char>(s.indent) &&
          s.editor.CursorColumn() == s.indent;
 }
 

@@ -34,6 +34,36 @@ struct Subject {
   std::string moduleFile;
 };
 
+// ---- The document ---------------------------------------------------------
+// What every subject's prepare, restore and outdented serve and check, in
+// the units of its host's lines (char, char16_t, wchar_t).
+
+// The cursor's position and column: the lead of every line but the first.
+inline constexpr int kDeepLead = 8;
+
+// The cursor's line, "        y": deeper than the first line.
+template <class Char>
+std::basic_string<Char> DeepLine() {
+  return std::basic_string<Char>(kDeepLead, Char(' ')) + Char('y');
+}
+
+// `lines` lines: the first `indent` spaces and "x", every other a deep line.
+// Empty when `indent` would not be shallower than the deep lines.
+template <class Char>
+std::vector<std::basic_string<Char>> DocumentLines(int lines, int indent) {
+  if (indent >= kDeepLead) return {};
+  std::vector<std::basic_string<Char>> text{std::basic_string<Char>(indent, Char(' ')) +
+                                            Char('x')};
+  text.resize(lines, DeepLine<Char>());
+  return text;
+}
+
+// The cursor's line after the outdent: the first line's indentation, "y".
+template <class Char>
+std::basic_string<Char> OutdentedLine(int indent) {
+  return std::basic_string<Char>(indent, Char(' ')) + Char('y');
+}
+
 struct Options {
   std::vector<int> lineCounts{1000, 10000, 100000, 1000000};
   std::vector<int> indents{0, 4};

@@ -1,20 +1,24 @@
-// fuzz-backspace: key events offered to the loaded modules of both host
-// generations, the 1.70 module's ProcessEditorInput and the interface-3
-// module's ProcessEditorInputW, each through its stand-in host, over random
-// documents, tab sizes, cursors and settings. After each event the outcome
-// is compared with a small oracle of the outdent rule written here from the
-// editor model alone, the same for both, and the host's call log is checked
-// for reads below the cursor. The oracle also checks the plan of
-// core/outdent.h for the same editor, read directly, so that a fault of the
-// core and a fault of a binding are told apart.
+// fuzz-backspace: key events offered to the loaded modules of all three host
+// interfaces, the 1.70 module's ProcessEditorInput, the interface-3 module's
+// ProcessEditorInputW and the far2l module's ProcessEditorInputW, each
+// through its stand-in host, over random documents, tab sizes, cursors and
+// settings. Every input runs on each module in turn. After each event the
+// outcome is compared with the one oracle of the outdent rule
+// (fuzz/outdent_model.h), read from the subject's editor model alone, and
+// the host's call log is checked for reads below the cursor. For the 8-bit
+// editor the plan of core/outdent.h is checked against the oracle too, so
+// that a fault of the core and a fault of a binding are told apart. The
+// modules that group their change for undo (interface 3, far2l) are held to
+// the undo pair, and their lines to their own ends.
 //
 // Input layout (all numbers little-endian; a short input reads as zeros):
 //   0      set-up bits: 1 CopySpaces stored on, 2 then set through the
-//          dialog, 4 the dialog closed with item 3, 8 old texts scrambled,
-//          16..32 the command the host refuses (none, GETINFO, GETSTRING,
-//          REALTOTAB)
+//          dialog, 4 the dialog closed with item 3, 8 old texts scrambled
+//          (1.70, interface 3), 16..32 the command the host refuses (none,
+//          GETINFO, GETSTRING, REALTOTAB), 64 every line ends in CR LF
+//          (far2l), 128 the editor locked (far2l)
 //   1      calls of that command answered before the refusals begin
-//   2      tab size + 2 (mod 20)
+//   2      tab size + 2 (mod 20; far2l keeps it at 1 at least)
 //   3-4    cursor line (mod the line count)
 //   5      cursor position (mod the line's length + 9: beyond the end too)
 //   6      number of events - 1 (mod 4)
@@ -24,13 +28,21 @@
 //          bytes it takes (see ReadEvent); events past them are presses
 //   then   the document: the rest, lines split at '\n'
 // Each module's text unit holds one byte of the document: the interface-3
-// module gets every byte as one UTF-16 unit.
+// module gets every byte as one UTF-16 unit; the far2l module gets a byte
+// below 128 as that unit and one of 128 or more as a unit beyond ASCII
+// (kWideUnits), as UTF-32.
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "fuzz/backspace_input.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/outdent_model.h"
+#include "fuzz/subject_far2l.h"
 #include "abi/registry.h"
 #include "standin/editor/editor.h"
 #include "standin/far170/host.h"
@@ -42,6 +54,9 @@
 namespace {
 
 using fuzz::Check;
+using namespace fuzz_backspace;
+
+static_assert(sizeof(INPUT_RECORD) <= kRawBytes);
 
 constexpr char kRootKey[] = "Software\\Dentaro Fuzz";
 constexpr char kSettingsKey[] = "Software\\Dentaro Fuzz\\Dentaro";
@@ -65,82 +80,59 @@ void Store(bool on) {
   stored = on ? 1 : 0;
 }
 
-// ---- The oracle -------------------------------------------------------------
-
-bool IsBlank(char byte) { return byte == '\t' || byte == ' '; }
-
-int LeadIndexOf(std::string_view line) {
-  for (std::size_t i = 0; i < line.size(); ++i)
-    if (!IsBlank(line[i])) return static_cast<int>(i);
-  return -1;
+// The record a 1.70 host hands over for an event; the interface-3 record
+// holds the same.
+INPUT_RECORD Record170Of(const EventSpec& spec) {
+  INPUT_RECORD event;
+  std::memset(&event, 0, sizeof event);
+  switch (spec.kind) {
+    case EventSpec::kPress:
+    case EventSpec::kPressBoth: return standin::KeyEvent(8, true, 0x08);
+    case EventSpec::kRelease: return standin::KeyEvent(8, false, 0x08);
+    case EventSpec::kPressWithFields:
+      return standin::KeyEvent(8, true, spec.otherField, spec.controlKeys, spec.repeatCount);
+    case EventSpec::kAnother:
+      return standin::KeyEvent(static_cast<char>(spec.character), spec.keyDown, spec.virtualKey,
+                               spec.controlKeys);
+    case EventSpec::kIdle:
+      event.EventType = KEY_EVENT;
+      return event;
+    case EventSpec::kRaw:
+      std::memcpy(&event, spec.raw.data(), std::min(spec.raw.size(), sizeof event));
+      if (spec.rawKeyEvent) event.EventType = KEY_EVENT;
+      if (spec.rawBackSpace) event.Event.KeyEvent.uChar.AsciiChar = 8;
+      return event;
+  }
+  return event;
 }
 
-struct Expected {
-  int result = 0;
-  bool outdents = false;       // the line is replaced and the cursor moved
-  bool leadCase = false;
-  bool sets = false;           // the line is set (an empty one that stays
-                               // empty is not)
-  std::string newLine;
-  int column = 0;              // the cursor's column afterwards
-  int indentationLength = 0;   // the reference's leading bytes
-};
+// ---- Checks on the call log -------------------------------------------------
 
-// The outcome of a BackSpace press on the editor as it is, from the rule.
-Expected Outdent(const standin::Editor& editor, bool copySpaces) {
-  Expected expected;
-  const standin::Cursor cursor = editor.CursorAt();
-  const std::string line(editor.Line(cursor.line));
-  if (cursor.position == 0) return expected;
-  const int lead = LeadIndexOf(line);
-  if (lead >= 0 && lead != cursor.position) return expected;
-
-  const int cursorColumn = editor.ColumnOf(cursor.line, cursor.position);
-  std::string indentation;
-  int column = 0;
-  for (int above = cursor.line - 1; above >= 0; --above) {
-    const int aboveLead = LeadIndexOf(editor.Line(above));
-    if (aboveLead < 0) continue;
-    const int aboveColumn = editor.ColumnOf(above, aboveLead);
-    if (aboveColumn < cursorColumn) {
-      indentation = editor.Line(above).substr(0, aboveLead);
-      column = aboveColumn;
-      break;
+// The line number of a "GETSTRING n" or "REALTOTAB n m" entry, or no line.
+bool LineOfRead(const std::string& call, int& line) {
+  for (const char* prefix : {"GETSTRING ", "REALTOTAB "}) {
+    const std::size_t length = std::strlen(prefix);
+    if (call.compare(0, length, prefix) == 0) {
+      line = std::atoi(call.c_str() + length);
+      return true;
     }
   }
-  expected.result = 1;
-  expected.outdents = true;
-  expected.leadCase = lead >= 0;
-  expected.column = column;
-  expected.indentationLength = static_cast<int>(indentation.size());
-  if (lead >= 0)
-    expected.newLine = indentation + line.substr(lead);
-  else
-    expected.newLine = copySpaces ? indentation : std::string();
-  expected.sets = lead >= 0 || copySpaces || !line.empty();
-  return expected;
+  return false;
 }
 
-// ---- The set-up an input asks for --------------------------------------------
-
-struct Setup {
-  bool storedOn;
-  bool viaDialog;
-  int dialogSelected, dialogResult;
-  bool scramble;
-  int refusalKind;  // 0 none, 1 GETINFO, 2 GETSTRING, 3 REALTOTAB
-  int refusalAfter;
-};
-
-// ---- The two subjects ----------------------------------------------------------
+// ---- The subjects ---------------------------------------------------------------
 // Each serves the same document to its module and offers the same events;
-// Model() shows its editor as the oracle reads it.
+// Model() shows its editor as the oracle reads it (outdent_model.h). The
+// third, far2l's, is in subject_far2l.h.
 
 class Subject170 {
  public:
   using Event = INPUT_RECORD;
+  // Each unit shows in columns of its own, so a column names one position.
+  static constexpr bool kOneUnitAColumn = true;
 
-  Subject170(std::vector<std::string> lines, int tabSize) : editor_(std::move(lines), tabSize) {}
+  Subject170(std::vector<std::string> lines, int tabSize, const Setup&)
+      : editor_(std::move(lines), tabSize) {}
 
   // Starts the module; the flag the set-up leaves: 0 off, else on.
   int Start(const Setup& setup) {
@@ -167,18 +159,28 @@ class Subject170 {
 
   const standin::Editor& Model() { return editor_; }
   void SetCursor(int line, int position) { editor_.SetCursor(line, position); }
+  bool Locked() const { return false; }
 
-  static Event EventOf(const INPUT_RECORD& record) { return record; }
+  static Event EventOf(const EventSpec& spec) { return Record170Of(spec); }
   // The 1.70 host's BackSpace: its 8-bit character is 8.
   static bool IsBackSpace(const Event& event) {
     return event.EventType == KEY_EVENT && event.Event.KeyEvent.uChar.AsciiChar == 8;
   }
-  static bool IsPress(const Event& event) { return event.Event.KeyEvent.bKeyDown != 0; }
+  static bool IsPress(const Event& event) {
+    return IsBackSpace(event) && event.Event.KeyEvent.bKeyDown != 0;
+  }
+  // Every release of the BackSpace character is consumed.
+  static bool IsConsumedRelease(const Event& event) {
+    return IsBackSpace(event) && event.Event.KeyEvent.bKeyDown == 0;
+  }
   int Offer(const Event& event) { return module170->ProcessEditorInput(&event); }
 
   const std::vector<std::string>& CallLog() { return host_.CallLog(); }
   void ClearCallLog() { host_.ClearCallLog(); }
   bool SawNoMisuse() { return host_.Problems().empty(); }
+  void CheckOwnEditorRules() const {}
+  // A 1.70 module cannot group its change for undo.
+  void CheckOwnOutdentCalls(const std::vector<std::string>&) const {}
 
  private:
   standin::Editor editor_;
@@ -188,11 +190,14 @@ class Subject170 {
 class Subject3 {
  public:
   using Event = far3::ProcessEditorInputInfo;
+  static constexpr bool kOneUnitAColumn = true;
 
-  Subject3(const std::vector<std::string>& lines, int tabSize) : model_(lines, tabSize) {
+  Subject3(const std::vector<std::string>& lines, int tabSize, const Setup&)
+      : model_(lines, tabSize) {
     std::vector<standin3::Text> units;
     for (const std::string& line : lines) units.push_back(Widen(line));
     editor_ = standin3::Editor::Of(std::move(units), 0, 0, model_.TabSize());
+    for (const standin3::Line& line : editor_.lines) ends_.push_back(line.end);
   }
 
   int Start(const Setup& setup) {
@@ -234,9 +239,11 @@ class Subject3 {
     editor_.cursorLine = line;
     editor_.cursorPosition = position;
   }
+  bool Locked() const { return false; }
 
   // The same record with a 16-bit character: the interface-3 host's event.
-  static Event EventOf(const INPUT_RECORD& record) {
+  static Event EventOf(const EventSpec& spec) {
+    const INPUT_RECORD record = Record170Of(spec);
     Event event;
     std::memset(&event, 0, sizeof event);
     event.StructSize = sizeof event;
@@ -251,12 +258,25 @@ class Subject3 {
             event.Rec.EventType == far3::FARMACRO_KEY_EVENT) &&
            event.Rec.Event.KeyEvent.uChar.UnicodeChar == 8;
   }
-  static bool IsPress(const Event& event) { return event.Rec.Event.KeyEvent.bKeyDown != 0; }
+  static bool IsPress(const Event& event) {
+    return IsBackSpace(event) && event.Rec.Event.KeyEvent.bKeyDown != 0;
+  }
+  // Every release of the BackSpace character is consumed.
+  static bool IsConsumedRelease(const Event& event) {
+    return IsBackSpace(event) && event.Rec.Event.KeyEvent.bKeyDown == 0;
+  }
   int Offer(const Event& event) { return static_cast<int>(module3->ProcessEditorInputW(&event)); }
 
   const std::vector<std::string>& CallLog() { return host_.CallLog(); }
   void ClearCallLog() { host_.ClearCallLog(); }
   bool SawNoMisuse() { return host_.Problems().empty(); }
+  // Every line keeps its own end (the last its lack of one).
+  void CheckOwnEditorRules() const {
+    for (std::size_t n = 0; n < editor_.lines.size(); ++n)
+      Check(editor_.lines[n].end == ends_[n], "every line keeps its end");
+  }
+  // The line set and the cursor move are one undo step.
+  void CheckOwnOutdentCalls(const std::vector<std::string>& calls) const { CheckUndoPair(calls); }
 
  private:
   static standin3::Text Widen(const std::string& bytes) {
@@ -267,6 +287,7 @@ class Subject3 {
 
   standin::Editor model_;
   standin3::Editor editor_;
+  std::vector<standin3::Text> ends_;  // each line's end as the document had it
   standin3::Host3 host_{editor_, GlobalGuid()};
 
   static far3::GUID GlobalGuid() {
@@ -276,62 +297,11 @@ class Subject3 {
   }
 };
 
-// ---- Events -----------------------------------------------------------------
-
-// Kind byte: with bit 128, a raw 20-byte record follows (bit 1 then makes it
-// a key event, bit 2 its character 8); otherwise bits 0-1 pick a BackSpace
-// press, a release, a press with random fields or another key, and bit 64
-// first moves the cursor (two bytes: line, position).
-template <class Subject>
-INPUT_RECORD ReadEvent(fuzz::Input& in, Subject& subject) {
-  const std::uint8_t kind = in.Byte();
-  INPUT_RECORD event;
-  std::memset(&event, 0, sizeof event);
-  if (kind & 0x80) {
-    const std::string raw = in.Bytes(sizeof event);
-    std::memcpy(&event, raw.data(), raw.size());
-    if (kind & 1) event.EventType = KEY_EVENT;
-    if (kind & 2) event.Event.KeyEvent.uChar.AsciiChar = 8;
-    return event;
-  }
-  if (kind & 0x40) {
-    const standin::Editor& editor = subject.Model();
-    const int line = in.Byte() % editor.LineCount();
-    subject.SetCursor(line, in.Byte() % (editor.Line(line).size() + 9));
-  }
-  switch (kind & 3) {
-    case 0:
-      return standin::KeyEvent(8, true, 0x08);
-    case 1:
-      return standin::KeyEvent(8, false, 0x08);
-    case 2: {
-      const WORD virtualKey = in.Word();
-      const DWORD controlKeys = in.Dword();
-      return standin::KeyEvent(8, true, virtualKey, controlKeys, in.Word());
-    }
-    default: {
-      const char character = static_cast<char>(in.Byte());
-      return standin::KeyEvent(character, in.Byte() & 1, in.Word(), in.Dword());
-    }
-  }
-}
-
-// ---- Checks on the call log -------------------------------------------------
-
-// The line number of a "GETSTRING n" or "REALTOTAB n m" entry, or no line.
-bool LineOfRead(const std::string& call, int& line) {
-  for (const char* prefix : {"GETSTRING ", "REALTOTAB "}) {
-    const std::size_t length = std::strlen(prefix);
-    if (call.compare(0, length, prefix) == 0) {
-      line = std::atoi(call.c_str() + length);
-      return true;
-    }
-  }
-  return false;
-}
+// ---- Running one subject ------------------------------------------------------
 
 // The core's plan for the editor as it is agrees with the oracle.
-void CheckPlan(const standin::Editor& editor, bool copySpaces, const Expected& expected) {
+void CheckPlan(const standin::Editor& editor, bool copySpaces,
+               const outdent_model::Expected<char>& expected) {
   outdent_cases::EditorLines lines(editor);
   const standin::Cursor cursor = editor.CursorAt();
   const outdent::Plan<char> plan = outdent::PlanBackSpace<char>(
@@ -358,17 +328,17 @@ void Run(Subject& subject, const Setup& setup, int eventCount, const std::string
                      eventPart.size());
   for (int i = 0; i < eventCount; ++i) {
     const typename Subject::Event event = Subject::EventOf(ReadEvent(events, subject));
-    const standin::Editor& model = subject.Model();
-    const std::vector<std::string> before = model.Lines();
-    const standin::Cursor cursorBefore = model.CursorAt();
-    const bool backSpace = Subject::IsBackSpace(event);
-    const bool press = backSpace && Subject::IsPress(event);
-    Expected expected;
+    const auto& model = subject.Model();
+    const auto before = model.Lines();
+    const auto cursorBefore = model.CursorAt();
+    const bool press = Subject::IsPress(event);
+    decltype(outdent_model::Outdent(model, false)) expected;
     if (press) {
-      expected = Outdent(model, flag != 0);
-      CheckPlan(model, flag != 0, expected);
+      expected = outdent_model::Outdent(model, flag != 0, subject.Locked());
+      if constexpr (std::is_same_v<std::decay_t<decltype(model)>, standin::Editor>)
+        CheckPlan(model, flag != 0, expected);
     } else {
-      expected.result = backSpace ? 1 : 0;  // a release is consumed
+      expected.result = Subject::IsConsumedRelease(event) ? 1 : 0;
     }
     subject.ClearCallLog();
 
@@ -394,13 +364,14 @@ void Run(Subject& subject, const Setup& setup, int eventCount, const std::string
     refusedCalls += callsOfRefused;
     const bool refusalMet = callsOfRefused > 0 && refusedCalls > setup.refusalAfter;
 
-    const standin::Editor& outcome = subject.Model();
-    const std::vector<std::string> after = outcome.Lines();
+    const auto& outcome = subject.Model();
+    const auto after = outcome.Lines();
     Check(after.size() == before.size(), "no line is added or removed");
     for (std::size_t n = 0; n < after.size(); ++n)
       if (static_cast<int>(n) != cursorBefore.line)
         Check(after[n] == before[n], "only the cursor's line changes");
     Check(outcome.CursorAt().line == cursorBefore.line, "the cursor stays on its line");
+    subject.CheckOwnEditorRules();
 
     if (result == 0 || !expected.outdents) {
       Check(writes == 0, "an unhandled event sets nothing");
@@ -420,11 +391,13 @@ void Run(Subject& subject, const Setup& setup, int eventCount, const std::string
     Check(outcome.CursorColumn() == expected.column,
           "the cursor stands at the reference's lead column");
     if (expected.leadCase) {
-      Check(outcome.CursorAt().position == expected.indentationLength,
-            "the cursor stands on the new line's lead");
+      if (Subject::kOneUnitAColumn)
+        Check(outcome.CursorAt().position == expected.indentationLength,
+              "the cursor stands on the new line's lead");
       Check(outcome.ColumnOf(cursorBefore.line, expected.indentationLength) == expected.column,
             "the new line's lead column is the reference's");
     }
+    if (expected.sets) subject.CheckOwnOutdentCalls(calls);
   }
 }
 
@@ -437,6 +410,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (!module170->IsLoaded()) fuzz::Fail(module170->Error().c_str());
   module3 = new standin3::LoadedModule3();
   if (!module3->IsLoaded()) fuzz::Fail(module3->Error().c_str());
+  StartFar2l();
   return 0;
 }
 
@@ -455,6 +429,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   setup.viaDialog = setupBits & 2;
   setup.scramble = setupBits & 8;
   setup.refusalKind = (setupBits >> 4) & 3;
+  setup.crLf = setupBits & 64;
+  setup.locked = setupBits & 128;
 
   // The events' bytes, then the document.
   const std::string eventPart = in.Bytes(in.Byte());
@@ -470,12 +446,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int line = cursorLine % static_cast<int>(lines.size());
   const int position = cursorPosition % (lines[line].size() + 9);
 
-  Subject170 far170(lines, tabSize);
-  far170.SetCursor(line, position);
-  Run(far170, setup, eventCount, eventPart);
+  Subject170 subject170(lines, tabSize, setup);
+  subject170.SetCursor(line, position);
+  Run(subject170, setup, eventCount, eventPart);
 
-  Subject3 far3(lines, tabSize);
-  far3.SetCursor(line, position);
-  Run(far3, setup, eventCount, eventPart);
+  Subject3 subject3(lines, tabSize, setup);
+  subject3.SetCursor(line, position);
+  Run(subject3, setup, eventCount, eventPart);
+
+  Subject2l subject2l(lines, tabSize, setup);
+  subject2l.SetCursor(line, position);
+  Run(subject2l, setup, eventCount, eventPart);
   return 0;
 }

@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:-20}
-targets=(fuzz-backspace fuzz-settings fuzz-registry fuzz-far2l)
+targets=(fuzz-backspace fuzz-settings fuzz-registry)
 
 scripts/setup.sh
 cmake --preset fuzz >/dev/null

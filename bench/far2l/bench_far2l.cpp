@@ -20,8 +20,7 @@ namespace {
 
 using namespace far2l;
 
-const std::wstring kDeepLine = L"        y";  // column 8, deeper than the first line
-constexpr int kDeepLead = 8;
+using bench::kDeepLead;
 
 struct Far2l {
   standin_far2l::LoadedModule module;
@@ -34,9 +33,8 @@ Far2l* state = nullptr;
 
 bool Prepare(int lines, int indent) {
   Far2l& s = *state;
-  if (indent >= kDeepLead) return false;
-  std::vector<std::wstring> text{std::wstring(indent, L' ') + L"x"};
-  text.resize(lines, kDeepLine);
+  std::vector<std::wstring> text = bench::DocumentLines<wchar_t>(lines, indent);
+  if (text.empty()) return false;
   s.editor = standin_far2l::Editor::Of(std::move(text), lines - 1, kDeepLead);
   s.indent = indent;
   return true;
@@ -44,13 +42,13 @@ bool Prepare(int lines, int indent) {
 
 void Restore() {
   Far2l& s = *state;
-  s.editor.lines.back().text = kDeepLine;
+  s.editor.lines.back().text = bench::DeepLine<wchar_t>();
   s.editor.cursorPosition = kDeepLead;
 }
 
 bool Outdented() {
   const Far2l& s = *state;
-  return s.editor.lines.back().text == std::wstring(s.indent, L' ') + L"y" &&
+  return s.editor.lines.back().text == bench::OutdentedLine<wchar_t>(s.indent) &&
          s.editor.CursorCell() == s.indent;
 }
 

@@ -20,8 +20,7 @@ namespace {
 
 using namespace far3;
 
-const std::u16string kDeepLine = u"        y";  // column 8, deeper than the first line
-constexpr int kDeepLead = 8;
+using bench::kDeepLead;
 
 struct Far3 {
   standin3::LoadedModule3 module;
@@ -36,9 +35,8 @@ Far3* far3State = nullptr;
 
 bool Prepare(int lines, int indent) {
   Far3& s = *far3State;
-  if (indent >= kDeepLead) return false;
-  std::vector<std::u16string> text{std::u16string(indent, u' ') + u"x"};
-  text.resize(lines, kDeepLine);
+  std::vector<std::u16string> text = bench::DocumentLines<char16_t>(lines, indent);
+  if (text.empty()) return false;
   s.editor = standin3::Editor::Of(std::move(text), lines - 1, kDeepLead);
   s.lines = lines;
   s.indent = indent;
@@ -47,13 +45,13 @@ bool Prepare(int lines, int indent) {
 
 void Restore() {
   Far3& s = *far3State;
-  s.editor.lines.back().text = kDeepLine;
+  s.editor.lines.back().text = bench::DeepLine<char16_t>();
   s.editor.cursorPosition = kDeepLead;
 }
 
 bool Outdented() {
   const Far3& s = *far3State;
-  return s.editor.lines.back().text == std::u16string(s.indent, u' ') + u"y" &&
+  return s.editor.lines.back().text == bench::OutdentedLine<char16_t>(s.indent) &&
          s.editor.CursorColumn() == s.indent;
 }
 

@@ -14,7 +14,9 @@ u32() { printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) \
                $(($1 >> 16 & 255)) $(($1 >> 24 & 255)); }
 text() { printf '%s' "$(u16 ${#1})$1"; }  # a length and the bytes (no escapes)
 
-# ---- fuzz-backspace: set-up, refusals, tab size, cursor, events, document
+# ---- fuzz-backspace: set-up, refusals, tab size, cursor, dialog, events,
+# document (each module gets it; far2l reads bytes of 128 or more as units
+# beyond ASCII)
 t=fuzz-backspace
 # Two presses on `return`, tab size 8, CopySpaces off.
 seed $t lead "\x00\x00\x0a$(u16 3)\x10\x01$(u32 0)$(u32 0)\x00if (ready) {\n        while (busy)\n                wait();\n                return;"
@@ -28,6 +30,16 @@ raw="\x01\x00\x00\x00\x01\x00\x00\x00\x01\x00\x08\x00\x00\x00\x08\x00\x00\x00\x0
 seed $t refused "\x20\x01\x0a$(u16 2)\x04\x03$(u32 0)$(u32 0)\x1f\x01\x03a\x01$(u16 0)$(u32 0)\x83${raw}x\n   \n    y"
 # Zero bytes, the byte 160 and a cursor beyond the end; old texts scrambled.
 seed $t bytes "\x08\x00\x0a$(u16 2)\x0c\x02$(u32 0)$(u32 0)\x00\xa0 x\n\t\x00\n  \t  "
+# A line of blanks with CopySpaces set on through the dialog; far2l's lines
+# end in CR LF.
+seed $t blank-dialog-crlf "\x46\x00\x0a$(u16 1)\x08\x00$(u32 1)\x00    text\n        \nend"
+# Bytes of 128 or more above: far2l's full-width text and an emoji; a
+# release, the idle record, a press with key and character 8, Ctrl+BackSpace.
+seed $t wide "\x00\x00\x0a$(u16 2)\x04\x03$(u32 0)$(u32 0)\x0c\x01\x05\x04\x02$(u16 0)$(u32 8)$(u16 1)\x82\x83\n  \x84 x\n    \x85y"
+# far2l's editor locked; then GETSTRING refused after one answer, the press
+# on a lead below a line of blanks.
+seed $t locked "\x80\x00\x0a$(u16 1)\x04\x00$(u32 0)$(u32 0)\x00x\n    y"
+seed $t refused-below-blanks "\x20\x01\x0a$(u16 2)\x04\x00$(u32 0)$(u32 0)\x00x\n   \n    y"
 
 # ---- fuzz-settings: stored value, flag before, dialog answer, messages
 t=fuzz-settings
@@ -48,17 +60,3 @@ seed $t save-and-read "\x00\x0fPlugins\\\\Dentaro\x0a\x0bCopySpaces_$(u32 1)\x01
 seed $t bad-paths "\x00\x03\\\\ab\x00\x05a\\\\\\\\bc\x00\x03ab\\\\\x00\x03a\x01b\x00\xff\x02\xff$(u32 3)\x02\x00\xff\x04\xff"
 # A handle closed and used again, HKEY_CURRENT_USER closed and still open.
 seed $t closed-handle "\x00\x01a\x0f\x01x\x0a\x01v$(u32 4)\x00\x07\x01x\x04\x01v"
-
-# ---- fuzz-far2l: set-up, refusals, tab size, cursor, events, dialog,
-# event bytes, document (bytes of 128 or more stand for units beyond ASCII)
-t=fuzz-far2l
-# Two presses on `return`, tab size 8, CopySpaces off.
-seed $t lead "\x00\x00\x0a$(u16 3)\x10\x01\x00\x00\x00if (ready) {\n        while (busy)\n                wait();\n                return;"
-# A line of blanks with CopySpaces set on through the dialog; CR LF lines.
-seed $t blank-dialog "\x46\x00\x0a$(u16 1)\x08\x00\x01\x00    text\n        \nend"
-# Full-width text and an emoji above; a release, the idle record, a press
-# as the graphical front end sends it, Ctrl+BackSpace.
-seed $t wide "\x00\x00\x0a$(u16 2)\x04\x03\x00\x00\x09\x01\x03\x02\x04$(u32 8)$(u16 1)\x82\x83\n  \x84 x\n    \x85y"
-# The editor locked; then GETSTRING refused after one answer.
-seed $t locked "\x08\x00\x0a$(u16 1)\x04\x00\x00\x00\x00x\n    y"
-seed $t refused "\x20\x01\x0a$(u16 2)\x04\x00\x00\x00\x00x\n   \n    y"

@@ -26,4 +26,12 @@ std::string ConvertEntry(bool toColumn, const EditorConvertPos& convert) {
          std::to_string(convert.StringNumber) + " " + std::to_string(convert.SrcPos);
 }
 
+// "UNDO BEGIN", "UNDO END", "UNDO UNDO", "UNDO REDO", or "UNDO 7" for a
+// command of no such name.
+inline std::string UndoEntry(int command) {
+  static const char* const kNames[] = {"BEGIN", "END", "UNDO", "REDO"};
+  return std::string("UNDO ") +
+         (command >= 0 && command < 4 ? kNames[command] : std::to_string(command).c_str());
+}
+
 }  // namespace standin

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "abi/far170.h"
+#include "standin/common/module_library.h"
 
 namespace standin {
 
@@ -15,32 +16,18 @@ inline constexpr const char* kModuleFileName = "dentaro.dll";
 inline constexpr const char* kModuleFileName = "libdentaro.so";
 #endif
 
-class LoadedModule {
+class LoadedModule : public ModuleLibrary {
  public:
-  // Loads `fileName` through the system's search (dlopen, LoadLibrary).
+  // Loads `fileName` through the system's search (dlopen, LoadLibrary); it
+  // is unloaded with this object.
   explicit LoadedModule(const std::string& fileName = kModuleFileName);
-  ~LoadedModule();  // unloads it
-  LoadedModule(const LoadedModule&) = delete;
-  LoadedModule& operator=(const LoadedModule&) = delete;
-
-  // True when the module was loaded and has all four entry points.
-  bool IsLoaded() const { return error_.empty(); }
-  const std::string& Error() const { return error_; }
-  // The full path of the loaded file, and the folder it lies in.
-  const std::string& Path() const { return path_; }
-  std::string Folder() const;
+  // IsLoaded(): loaded, with all four entry points. Path(), Folder(): the
+  // loaded file's full path and the folder it lies in.
 
   SetStartupInfoFunction SetStartupInfo = nullptr;
   GetPluginInfoFunction GetPluginInfo = nullptr;
   ConfigureFunction Configure = nullptr;
   ProcessEditorInputFunction ProcessEditorInput = nullptr;
-
- private:
-  void* Find(const char* name);
-
-  void* handle_ = nullptr;
-  std::string path_;
-  std::string error_;
 };
 
 }  // namespace standin

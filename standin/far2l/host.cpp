@@ -7,6 +7,7 @@
 
 #include "standin/common/call_log.h"
 #include "standin/common/language_file.h"
+#include "standin/common/unicode_text.h"
 
 namespace standin_far2l {
 
@@ -268,12 +269,8 @@ int Host::EditorControl(int command, void* param) {
     }
     case ECTL_UNDOREDO: {
       const EditorUndoRedo& undo = *static_cast<const EditorUndoRedo*>(param);
-      static const char* const kNames[] = {"BEGIN", "END", "UNDO", "REDO"};
       const int which = undo.Command;
-      Log([&] {
-        return std::string("UNDO ") +
-               (which >= 0 && which < 4 ? kNames[which] : std::to_string(which).c_str());
-      });
+      Log([&] { return standin::UndoEntry(which); });
       if (which == EUR_BEGIN) ++undoDepth_;
       if (which == EUR_END && --undoDepth_ < 0) {
         problems_.push_back("undo group ended without a begin");
@@ -402,16 +399,10 @@ std::string Escape(const std::wstring& text) {
   std::string shown;
   for (wchar_t unit : text) {
     const std::uint32_t code = static_cast<std::uint32_t>(unit);
-    if (code == '\t') shown += "\\t";
-    else if (code == '\r') shown += "\\r";
-    else if (code == '\n') shown += "\\n";
-    else if (code == '\\' || code == '"') (shown += '\\') += static_cast<char>(code);
-    else if (code >= 32 && code < 127) shown += static_cast<char>(code);
-    else {
-      char hex[16];
-      std::snprintf(hex, sizeof hex, "\\u{%x}", code);
-      shown += hex;
-    }
+    if (standin::AppendShownPlainly(shown, code)) continue;
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "\\u{%x}", code);
+    shown += hex;
   }
   return shown;
 }
@@ -442,24 +433,7 @@ std::wstring FromUtf8(const std::string& bytes) {
 
 std::string ToUtf8(const std::wstring& text) {
   std::string bytes;
-  for (wchar_t unit : text) {
-    const std::uint32_t c = static_cast<std::uint32_t>(unit);
-    if (c < 0x80) {
-      bytes += static_cast<char>(c);
-    } else if (c < 0x800) {
-      bytes += static_cast<char>(0xc0 | c >> 6);
-      bytes += static_cast<char>(0x80 | (c & 0x3f));
-    } else if (c < 0x10000) {
-      bytes += static_cast<char>(0xe0 | c >> 12);
-      bytes += static_cast<char>(0x80 | (c >> 6 & 0x3f));
-      bytes += static_cast<char>(0x80 | (c & 0x3f));
-    } else {
-      bytes += static_cast<char>(0xf0 | c >> 18);
-      bytes += static_cast<char>(0x80 | (c >> 12 & 0x3f));
-      bytes += static_cast<char>(0x80 | (c >> 6 & 0x3f));
-      bytes += static_cast<char>(0x80 | (c & 0x3f));
-    }
-  }
+  for (wchar_t unit : text) standin::AppendUtf8(bytes, static_cast<char32_t>(unit));
   return bytes;
 }
 

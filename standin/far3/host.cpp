@@ -10,6 +10,7 @@
 #include "standin/common/call_log.h"
 #include "standin/common/columns.h"
 #include "standin/common/language_file.h"
+#include "standin/common/unicode_text.h"
 
 namespace standin3 {
 
@@ -319,12 +320,8 @@ std::intptr_t Host3::EditorControl(std::intptr_t editorId, EDITOR_CONTROL_COMMAN
     case ECTL_UNDOREDO: {
       const EditorUndoRedo& undo = *static_cast<const EditorUndoRedo*>(param);
       CheckSize("EditorUndoRedo", undo.StructSize, sizeof undo);
-      static const char* const kNames[] = {"BEGIN", "END", "UNDO", "REDO"};
       const int which = undo.Command;
-      Log([&] {
-        return std::string("UNDO ") +
-               (which >= 0 && which < 4 ? kNames[which] : std::to_string(which).c_str());
-      });
+      Log([&] { return standin::UndoEntry(which); });
       if (which == EUR_BEGIN) ++undoDepth_;
       if (which == EUR_END && --undoDepth_ < 0) {
         problems_.push_back("undo group ended without a begin");
@@ -542,15 +539,9 @@ std::string Escape(const Text& text) {
   std::string shown;
   for (Char unit : text) {
     const unsigned code = unit;
-    if (code == '\t') shown += "\\t";
-    else if (code == '\r') shown += "\\r";
-    else if (code == '\n') shown += "\\n";
-    else if (code == '\\' || code == '"') (shown += '\\') += static_cast<char>(code);
-    else if (code >= 32 && code < 127) shown += static_cast<char>(code);
-    else {
-      shown += "\\u";
-      for (int shift = 12; shift >= 0; shift -= 4) shown += kHex[(code >> shift) & 15];
-    }
+    if (standin::AppendShownPlainly(shown, code)) continue;
+    shown += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4) shown += kHex[(code >> shift) & 15];
   }
   return shown;
 }
@@ -591,21 +582,7 @@ std::string ToUtf8(const Text& text) {
                       text[i + 1] >= 0xdc00 && text[i + 1] < 0xe000;
     if (pair) code = 0x10000 + ((code - 0xd800) << 10) + (text[++i] - 0xdc00);
     else if (code >= 0xd800 && code < 0xe000) code = 0xfffd;
-    if (code < 0x80) {
-      bytes += static_cast<char>(code);
-    } else if (code < 0x800) {
-      bytes += static_cast<char>(0xc0 | code >> 6);
-      bytes += static_cast<char>(0x80 | (code & 0x3f));
-    } else if (code < 0x10000) {
-      bytes += static_cast<char>(0xe0 | code >> 12);
-      bytes += static_cast<char>(0x80 | (code >> 6 & 0x3f));
-      bytes += static_cast<char>(0x80 | (code & 0x3f));
-    } else {
-      bytes += static_cast<char>(0xf0 | code >> 18);
-      bytes += static_cast<char>(0x80 | (code >> 12 & 0x3f));
-      bytes += static_cast<char>(0x80 | (code >> 6 & 0x3f));
-      bytes += static_cast<char>(0x80 | (code & 0x3f));
-    }
+    standin::AppendUtf8(bytes, code);
   }
   return bytes;
 }

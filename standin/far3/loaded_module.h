@@ -6,6 +6,7 @@
 #include <string>
 
 #include "abi/far3.h"
+#include "standin/common/module_library.h"
 
 namespace standin3 {
 
@@ -17,25 +18,19 @@ inline constexpr char kModuleFile[] = "dentaro.dll";
 inline constexpr char kModuleFile[] = "dentaro.so";
 #endif
 
-class LoadedModule3 {
+class LoadedModule3 : public standin::ModuleLibrary {
  public:
   // Loads `fileName` through the system's search (the program's folder
-  // first: on Linux the program's run path, which holds it).
+  // first: on Linux the program's run path, which holds it); it is
+  // unloaded with this object.
   explicit LoadedModule3(const std::string& fileName = kModuleFile);
-  ~LoadedModule3();  // unloads it
-  LoadedModule3(const LoadedModule3&) = delete;
-  LoadedModule3& operator=(const LoadedModule3&) = delete;
+  // IsLoaded(): loaded, with every required entry point. Handle(): an
+  // HMODULE on Windows. Folder(): the folder it lies in, for opening files
+  // there.
 
-  // True when the module was loaded and has every required entry point.
-  bool IsLoaded() const { return error_.empty(); }
-  const std::string& Error() const { return error_; }
-  // The system's handle of the loaded module (an HMODULE on Windows).
-  void* Handle() const { return handle_; }
   // The full path of the loaded file, as the startup record's ModuleName
-  // holds it.
+  // holds it (ModuleLibrary::Path() holds it in the system's own form).
   const std::u16string& Path() const { return path_; }
-  // The folder it lies in, for opening files there.
-  std::string Folder() const;
 
   far3::GetGlobalInfoWFunction GetGlobalInfoW = nullptr;
   far3::SetStartupInfoWFunction SetStartupInfoW = nullptr;
@@ -46,12 +41,7 @@ class LoadedModule3 {
   void* ExitFARW = nullptr;
 
  private:
-  void* Find(const char* name, bool required = true);
-
-  void* handle_ = nullptr;
-  std::string filePath_;  // the path in the system's own form
   std::u16string path_;
-  std::string error_;
 };
 
 }  // namespace standin3
