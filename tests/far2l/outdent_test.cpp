@@ -9,6 +9,7 @@
 
 #include "tests/far2l/far2l_fixture.h"
 #include "tests/outdent_hosts.h"
+#include "tests/wide_text.h"
 
 namespace {
 
@@ -18,53 +19,21 @@ using standin_far2l::Escape;
 using standin_far2l::KeyEvent;
 using namespace far2l;
 
-// Each byte of a shared row as one UTF-32 unit.
-std::wstring Widen(const std::string& bytes) {
-  std::wstring units;
-  for (unsigned char byte : bytes) units += static_cast<wchar_t>(byte);
-  return units;
-}
+using Text = std::wstring;
+const auto kEscape = [](const Text& units) { return standin_far2l::Escape(units); };
 
-std::vector<std::wstring> Widen(const std::vector<std::string>& lines) {
-  std::vector<std::wstring> wide;
-  for (const std::string& line : lines) wide.push_back(Widen(line));
-  return wide;
+Text Widen(const std::string& bytes) { return wide_text::Widen<Text>(bytes); }
+std::vector<Text> Widen(const std::vector<std::string>& lines) {
+  return wide_text::Widen<Text>(lines);
 }
-
-std::string Show(const std::vector<std::wstring>& lines) {
-  std::string shown;
-  for (const std::wstring& line : lines) shown += "  \"" + Escape(line) + "\"\n";
-  return shown;
-}
-
-// The editor commands of a handled BackSpace around the search's: the line
-// set and the cursor move as one undo step (without the pair far2l merges
-// two outdents of one column into one), the line keeping its own end (none
-// for the last line), then the redraw.
-Calls Handled(Calls search, bool setsLine, const std::wstring& newLine,
-              const std::wstring& end, int column) {
-  Calls calls{"GETINFO", "GETSTRING -1"};
-  calls.insert(calls.end(), search.begin(), search.end());
-  const std::string move = "SETPOSITION " + std::to_string(column);
-  if (setsLine) {
-    calls.insert(calls.end(),
-                 {"UNDO BEGIN",
-                  "SETSTRING -1 \"" + Escape(newLine) + "\" end \"" + Escape(end) + "\"",
-                  move, "UNDO END"});
-  } else {
-    calls.push_back(move);
-  }
-  calls.push_back("REDRAW");
-  return calls;
+std::string Show(const std::vector<Text>& lines) { return wide_text::Show(lines, kEscape); }
+Calls Handled(Calls search, bool setsLine, const Text& newLine, const Text& end, int column) {
+  return wide_text::Handled(std::move(search), setsLine, newLine, end, column, kEscape);
 }
 
 // ---- The tests every host generation runs -------------------------------------
 
-std::string Narrow(const std::wstring& units) {
-  std::string bytes;
-  for (wchar_t unit : units) bytes += static_cast<char>(unit);
-  return bytes;
-}
+std::string Narrow(const Text& units) { return wide_text::Narrow(units); }
 
 using outdent_hosts::Command;
 using outdent_hosts::EventCase;

@@ -9,6 +9,7 @@
 
 #include "tests/far3/far3_fixture.h"
 #include "tests/outdent_hosts.h"
+#include "tests/wide_text.h"
 
 namespace {
 
@@ -17,52 +18,21 @@ using outdent_cases::OutdentCase;
 using standin3::Escape;
 using namespace far3;
 
-// Each byte of a shared row as one UTF-16 code unit.
-std::u16string Widen(const std::string& bytes) {
-  std::u16string units;
-  for (unsigned char byte : bytes) units += static_cast<char16_t>(byte);
-  return units;
-}
+using Text = std::u16string;
+const auto kEscape = [](const Text& units) { return standin3::Escape(units); };
 
-std::vector<std::u16string> Widen(const std::vector<std::string>& lines) {
-  std::vector<std::u16string> wide;
-  for (const std::string& line : lines) wide.push_back(Widen(line));
-  return wide;
+Text Widen(const std::string& bytes) { return wide_text::Widen<Text>(bytes); }
+std::vector<Text> Widen(const std::vector<std::string>& lines) {
+  return wide_text::Widen<Text>(lines);
 }
-
-std::string Show(const std::vector<std::u16string>& lines) {
-  std::string shown;
-  for (const std::u16string& line : lines) shown += "  \"" + Escape(line) + "\"\n";
-  return shown;
-}
-
-// The editor commands of a handled BackSpace around the search's: the line
-// set and the cursor move as one undo step, the line keeping its own end
-// (none for the last line), then the redraw.
-Calls Handled(Calls search, bool setsLine, const std::u16string& newLine,
-              const std::u16string& end, int column) {
-  Calls calls{"GETINFO", "GETSTRING -1"};
-  calls.insert(calls.end(), search.begin(), search.end());
-  const std::string move = "SETPOSITION " + std::to_string(column);
-  if (setsLine) {
-    calls.insert(calls.end(),
-                 {"UNDO BEGIN",
-                  "SETSTRING -1 \"" + Escape(newLine) + "\" end \"" + Escape(end) + "\"",
-                  move, "UNDO END"});
-  } else {
-    calls.push_back(move);
-  }
-  calls.push_back("REDRAW");
-  return calls;
+std::string Show(const std::vector<Text>& lines) { return wide_text::Show(lines, kEscape); }
+Calls Handled(Calls search, bool setsLine, const Text& newLine, const Text& end, int column) {
+  return wide_text::Handled(std::move(search), setsLine, newLine, end, column, kEscape);
 }
 
 // ---- The tests every host generation runs -------------------------------------
 
-std::string Narrow(const std::u16string& units) {
-  std::string bytes;
-  for (char16_t unit : units) bytes += static_cast<char>(unit);
-  return bytes;
-}
+std::string Narrow(const Text& units) { return wide_text::Narrow(units); }
 
 using outdent_hosts::Command;
 using outdent_hosts::EventCase;
