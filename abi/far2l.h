@@ -1,6 +1,8 @@
 // far2l's wide plugin interface (its FAR Manager 2 Unicode interface, files
-// named *.far-plug-wide), as far2l 2.8 on x86_64 Linux lays it out: the
-// records, services and constants this module and its tests use.
+// named *.far-plug-wide), as far2l 2.6 to 2.8 on x86_64 Linux lay it out:
+// the records, services and constants this module and its tests use. Only
+// the startup record differs between those releases: both of its layouts
+// are declared.
 //
 // Text units are wchar_t of 4 bytes (UTF-32, one unit per code point). The
 // plugin records are packed to 2 bytes, so pointers sit at 2-aligned
@@ -81,7 +83,10 @@ struct PluginInfo {
   DWORD SysID;
 };
 
-// ---- Dialogs ----------------------------------------------------------------
+// ---- Dialogs and messages ---------------------------------------------------
+
+constexpr DWORD FMSG_WARNING = 0x00000001;
+constexpr DWORD FMSG_MB_OK = 0x00010000;
 
 constexpr int DI_TEXT = 0;
 constexpr int DI_DOUBLEBOX = 3;
@@ -194,6 +199,10 @@ struct EditorUndoRedo {
 // ---- Services the host offers through PluginStartupInfo ---------------------
 
 using FARAPIGETMSG = const wchar_t* (*)(INT_PTR PluginNumber, int MsgId);
+// Items: the title, then the lines; with FMSG_MB_OK the host adds the button.
+using FARAPIMESSAGE = INT_PTR (*)(INT_PTR PluginNumber, DWORD Flags, const wchar_t* HelpTopic,
+                                  const wchar_t* const* Items, int ItemsNumber,
+                                  int ButtonsNumber);
 using FARAPIEDITORCONTROL = int (*)(int Command, void* Param);
 using FARWINDOWPROC = LONG_PTR (*)(HANDLE hDlg, int Msg, int Param1, LONG_PTR Param2);
 using FARAPIDIALOGINIT = HANDLE (*)(INT_PTR PluginNumber, int X1, int Y1, int X2, int Y2,
@@ -205,8 +214,8 @@ using FARAPIDIALOGFREE = void (*)(HANDLE hDlg);
 using FARAPISENDDLGMESSAGE = FARWINDOWPROC;
 using FARAPIDEFDLGPROC = FARWINDOWPROC;
 
-// The host's startup record. Services this module does not call only hold
-// their places.
+// The host's startup record of far2l 2.7.0 and newer (276 bytes).
+// Services this module does not call only hold their places.
 struct PluginStartupInfo {
   int StructSize;
   const wchar_t* ModuleName;
@@ -215,7 +224,7 @@ struct PluginStartupInfo {
   INT_PTR ModuleNumber;
   const wchar_t* RootKey;
   void* Menu;
-  void* Message;
+  FARAPIMESSAGE Message;
   FARAPIGETMSG GetMsg;
   void* Control;
   void* SaveScreen;
@@ -232,7 +241,7 @@ struct PluginStartupInfo {
   void* FSF;
   void* ShowHelp;
   void* AdvControl;
-  void* AdvControlAsync;
+  void* AdvControlAsync;  // new in 2.7.0: every service after it moved 8 bytes
   void* InputBox;
   FARAPIDIALOGINIT DialogInit;
   FARAPIDIALOGRUN DialogRun;
@@ -247,16 +256,56 @@ struct PluginStartupInfo {
   void* ColorDialog;
 };
 
+// The host's startup record of far2l 2.5.0 to 2.6.5 (260 bytes): the same
+// services without AdvControlAsync and ColorDialog. far2l still reported interface 2.6
+// when it inserted that service, so only StructSize tells the two apart.
+struct PluginStartupInfo25 {
+  int StructSize;
+  const wchar_t* ModuleName;
+  INT_PTR ModuleNumber;
+  const wchar_t* RootKey;
+  void* Menu;
+  FARAPIMESSAGE Message;
+  FARAPIGETMSG GetMsg;
+  void* Control;
+  void* SaveScreen;
+  void* RestoreScreen;
+  void* GetDirList;
+  void* GetPluginDirList;
+  void* FreeDirList;
+  void* FreePluginDirList;
+  void* Viewer;
+  void* Editor;
+  void* CmpName;
+  void* Text;
+  FARAPIEDITORCONTROL EditorControl;
+  void* FSF;
+  void* ShowHelp;
+  void* AdvControl;
+  void* InputBox;
+  FARAPIDIALOGINIT DialogInit;
+  FARAPIDIALOGRUN DialogRun;
+  FARAPIDIALOGFREE DialogFree;
+  FARAPISENDDLGMESSAGE SendDlgMessage;
+  FARAPIDEFDLGPROC DefDlgProc;
+  void* Reserved;
+  void* ViewerControl;
+  void* PluginsControl;
+  void* FileFilterControl;
+  void* RegExpControl;
+};
+
 #pragma pack(pop)
 
-// The least of the startup record this module can work with: every service
-// it calls, up to DefDlgProc.
-constexpr std::size_t kStartupInfoUsedSize =
-    offsetof(PluginStartupInfo, DefDlgProc) + sizeof(void*);
+// The part of the startup record that every far2l release lays out alike
+// (2.4 to 2.8 measured): everything before AdvControlAsync's place.
+constexpr std::size_t kStartupInfoCommonSize = offsetof(PluginStartupInfo, AdvControlAsync);
 
-// The interface version whose records are declared here, as
-// GetMinFarVersionW reports it: (major << 16) | minor.
-constexpr int kInterfaceVersion = (2 << 16) | 6;
+// The oldest far2l the module is tested in, 2.6.0, as GetMinFarVersionW
+// reports it: (major << 16) | minor. far2l refuses the module before that
+// with its own message; 2.5.x lays its records out as 2.6 does, but no
+// release of it has been run.
+constexpr int kMinFarVersion = (2 << 16) | 6;
 
 // ---- Layout pins (x86_64) --------------------------------------------------------
 
@@ -290,6 +339,7 @@ static_assert(offsetof(PluginStartupInfo, EditorControl) == 140);
 static_assert(offsetof(PluginStartupInfo, FSF) == 148);
 static_assert(offsetof(PluginStartupInfo, ShowHelp) == 156);
 static_assert(offsetof(PluginStartupInfo, AdvControl) == 164);
+static_assert(offsetof(PluginStartupInfo, AdvControlAsync) == 172);
 static_assert(offsetof(PluginStartupInfo, InputBox) == 180);
 static_assert(offsetof(PluginStartupInfo, DialogInit) == 188);
 static_assert(offsetof(PluginStartupInfo, DialogRun) == 196);
@@ -299,7 +349,20 @@ static_assert(offsetof(PluginStartupInfo, DefDlgProc) == 220);
 static_assert(offsetof(PluginStartupInfo, Reserved) == 228);
 static_assert(offsetof(PluginStartupInfo, ViewerControl) == 236);
 static_assert(offsetof(PluginStartupInfo, ColorDialog) == 268);
-static_assert(kStartupInfoUsedSize == 228);
+static_assert(kStartupInfoCommonSize == 172);
+
+static_assert(sizeof(PluginStartupInfo25) == 260 && alignof(PluginStartupInfo25) == 2);
+static_assert(offsetof(PluginStartupInfo25, Message) == 36);
+static_assert(offsetof(PluginStartupInfo25, GetMsg) == 44);
+static_assert(offsetof(PluginStartupInfo25, EditorControl) == 140);
+static_assert(offsetof(PluginStartupInfo25, AdvControl) == 164);
+static_assert(offsetof(PluginStartupInfo25, InputBox) == 172);
+static_assert(offsetof(PluginStartupInfo25, DialogInit) == 180);
+static_assert(offsetof(PluginStartupInfo25, DialogRun) == 188);
+static_assert(offsetof(PluginStartupInfo25, DialogFree) == 196);
+static_assert(offsetof(PluginStartupInfo25, SendDlgMessage) == 204);
+static_assert(offsetof(PluginStartupInfo25, DefDlgProc) == 212);
+static_assert(offsetof(PluginStartupInfo25, RegExpControl) == 252);
 
 static_assert(sizeof(PluginInfo) == 64);
 static_assert(offsetof(PluginInfo, Flags) == 4);

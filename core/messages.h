@@ -8,6 +8,9 @@ enum MessageNumber : int {
   MsgCopySpaces = 1,  // the check box's label
   MsgOk = 2,          // the accept button
   MsgCancel = 3,      // the cancel button
+  // The host hands over records of a layout the module does not know, so
+  // it leaves BackSpace and the dialog alone.
+  MsgHostUnknown = 4,
 };
 
 }  // namespace dentaro

@@ -15,6 +15,7 @@ using namespace far2l;
 using dentaro::MessageNumber;
 using dentaro::MsgCancel;
 using dentaro::MsgCopySpaces;
+using dentaro::MsgHostUnknown;
 using dentaro::MsgOk;
 using dentaro::MsgTitle;
 
@@ -30,6 +31,12 @@ bool CopySpaces;
 // Where the setting is kept; empty when no folder could be named.
 char SettingsPath[kMaxPathSize];
 
+// The host's startup record has a layout this module does not know: it then
+// leaves every key and the dialog alone. The user is told so at the first
+// BackSpace and whenever the dialog is asked for.
+bool HostLayoutUnknown;
+bool ToldHostLayoutUnknown;
+
 // The configuration menu list handed to the host; it reads it after
 // GetPluginInfoW has returned, so it lives as long as the module.
 const wchar_t* ConfigMenuStrings[1];
@@ -41,27 +48,71 @@ const wchar_t* GetMessageText(MessageNumber messageNumber) {
   return HostInfo.GetMsg(HostInfo.ModuleNumber, messageNumber);
 }
 
+// far2l 2.5 and 2.6's record in 2.7's layout: the same services, with no
+// AdvControlAsync and no ColorDialog.
+PluginStartupInfo FromRelease25(const PluginStartupInfo25& old) {
+  PluginStartupInfo info{};
+  std::memcpy(&info, &old, kStartupInfoCommonSize);
+  info.StructSize = sizeof info;
+  info.InputBox = old.InputBox;
+  info.DialogInit = old.DialogInit;
+  info.DialogRun = old.DialogRun;
+  info.DialogFree = old.DialogFree;
+  info.SendDlgMessage = old.SendDlgMessage;
+  info.DefDlgProc = old.DefDlgProc;
+  info.Reserved = old.Reserved;
+  info.ViewerControl = old.ViewerControl;
+  info.PluginsControl = old.PluginsControl;
+  info.FileFilterControl = old.FileFilterControl;
+  info.RegExpControl = old.RegExpControl;
+  return info;
+}
+
+// A warning through far2l's message service, when the host gave one.
+void TellHostLayoutUnknown() {
+  if (HostInfo.Message == nullptr) return;
+  const wchar_t* title = GetMessageText(MsgTitle);
+  const wchar_t* text = GetMessageText(MsgHostUnknown);
+  const wchar_t* const items[] = {
+      title != nullptr ? title : kTitle,
+      text != nullptr ? text
+                      : L"This far2l hands plugins a startup record Dentaro does not know.",
+  };
+  HostInfo.Message(HostInfo.ModuleNumber, FMSG_WARNING | FMSG_MB_OK, nullptr, items, 2, 0);
+}
+
 }  // namespace
 }  // namespace dentaro_far2l
 
 using namespace dentaro_far2l;
 using namespace far2l;
 
-// The records declared in abi/far2l.h are far2l's from this version of its
-// interface on.
-int GetMinFarVersionW() noexcept { return kInterfaceVersion; }
+int GetMinFarVersionW() noexcept { return kMinFarVersion; }
 
-// Copies the host's record, but never more than it says it has; a record
-// too short to reach every service used is not taken at all, and the module
-// then stays idle. The setting is read once, here.
+// Takes the host's record by the layout its StructSize names: far2l 2.7's,
+// or 2.5 and 2.6's, converted to 2.7's. A record of any other size is never
+// guessed at: no service beyond the part every release lays out alike is
+// taken, and the module then tells the user once why BackSpace keeps its
+// usual meaning. The setting is read once, here.
 void SetStartupInfoW(const PluginStartupInfo* Info) noexcept {
   std::memset(&HostInfo, 0, sizeof HostInfo);
+  HostLayoutUnknown = ToldHostLayoutUnknown = false;
   if (Info == nullptr) return;
   int size;
   std::memcpy(&size, Info, sizeof size);
-  if (size < 0 || static_cast<std::size_t>(size) < kStartupInfoUsedSize) return;
-  std::memcpy(&HostInfo, Info,
-              static_cast<std::size_t>(size) < sizeof HostInfo ? size : sizeof HostInfo);
+  if (size == static_cast<int>(sizeof(PluginStartupInfo))) {
+    std::memcpy(&HostInfo, Info, sizeof HostInfo);
+  } else if (size == static_cast<int>(sizeof(PluginStartupInfo25))) {
+    HostInfo = FromRelease25(*reinterpret_cast<const PluginStartupInfo25*>(Info));
+  } else {
+    if (size >= static_cast<int>(kStartupInfoCommonSize)) {
+      HostInfo.ModuleNumber = Info->ModuleNumber;
+      HostInfo.Message = Info->Message;
+      HostInfo.GetMsg = Info->GetMsg;
+    }
+    HostLayoutUnknown = true;
+    return;
+  }
   CopySpaces = SettingsFilePathFromEnvironment(SettingsPath, sizeof SettingsPath) &&
                LoadSettings(SettingsPath);
 }
@@ -79,6 +130,10 @@ void GetPluginInfoW(PluginInfo* Info) noexcept {
 
 // There is one menu entry, so the item number says nothing.
 int ConfigureW(int /*ItemNumber*/) noexcept {
+  if (HostLayoutUnknown) {
+    TellHostLayoutUnknown();
+    return 0;
+  }
   const DialogTexts texts{GetMessageText(MsgTitle), GetMessageText(MsgCopySpaces),
                           GetMessageText(MsgOk), GetMessageText(MsgCancel)};
   bool checked = CopySpaces;
@@ -91,5 +146,12 @@ int ConfigureW(int /*ItemNumber*/) noexcept {
 
 int ProcessEditorInputW(const INPUT_RECORD* Rec) noexcept {
   if (Rec == nullptr) return 0;
+  if (HostLayoutUnknown) {
+    if (!ToldHostLayoutUnknown && IsBackSpacePress(*Rec)) {
+      ToldHostLayoutUnknown = true;
+      TellHostLayoutUnknown();
+    }
+    return 0;
+  }
   return OutdentOnBackSpace(*Rec, HostInfo.EditorControl, CopySpaces);
 }

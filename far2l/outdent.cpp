@@ -115,17 +115,17 @@ bool OutdentCursorLine(FARAPIEDITORCONTROL control, bool copySpaces) {
   return true;
 }
 
-// A BackSpace press: far2l's terminal front end sends virtual key 8 with no
-// character, its graphical one with character 8, so only the key counts. A
-// BackSpace a macro plays back is handled as a typed one.
+}  // namespace
+
+// far2l's terminal front end sends virtual key 8 with no character, its
+// graphical one with character 8, so only the key counts. A BackSpace a
+// macro plays back is handled as a typed one.
 bool IsBackSpacePress(const INPUT_RECORD& event) {
   if (event.EventType != KEY_EVENT && event.EventType != FARMACRO_KEY_EVENT) return false;
   const KEY_EVENT_RECORD& key = event.Event.KeyEvent;
   return key.bKeyDown != 0 && key.wVirtualKeyCode == VK_BACK &&
          (key.dwControlKeyState & kCtrlOrAlt) == 0;
 }
-
-}  // namespace
 
 int OutdentOnBackSpace(const INPUT_RECORD& event, FARAPIEDITORCONTROL control,
                        bool copySpaces) {

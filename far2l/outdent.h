@@ -16,6 +16,10 @@ namespace dentaro_far2l {
 // is far2l's EditorControl service; null leaves every event to the editor.
 // Call only from within ProcessEditorInputW, where EditorControl acts on
 // the editor the key came to.
+// A BackSpace press as far2l's front ends and macros send it, Ctrl and Alt
+// not held: the key the module acts on.
+bool IsBackSpacePress(const far2l::INPUT_RECORD& event);
+
 int OutdentOnBackSpace(const far2l::INPUT_RECORD& event, far2l::FARAPIEDITORCONTROL control,
                        bool copySpaces);
 

@@ -28,13 +28,17 @@ constexpr GUID kConfigMenuGuid = {
 constexpr GUID kDialogGuid = {
     0xb1bf70ba, 0x2671, 0x41be, {0xa3, 0xbe, 0x59, 0x6e, 0x6c, 0x43, 0x6c, 0x7e}};
 
-// The oldest host whose records match far3.h. Build 2927 is the one the
-// host's own documentation requires in its example; whether every record
-// already had today's layout there is not settled.
+// The oldest host whose records match far3.h: every field and constant the
+// module uses has had its place and value since build 2831; later builds
+// only grew records at their end, which the module reads and writes only as
+// far as the host says a record reaches. 2927 is the build the host's own
+// documentation requires in its example.
 constexpr VersionInfo kMinFarVersion = {3, 0, 0, 2927, VS_RELEASE};
 constexpr VersionInfo kVersion = {DENTARO_VERSION_MAJOR, DENTARO_VERSION_MINOR,
                                   DENTARO_VERSION_PATCH, 0, VS_RELEASE};
 constexpr Char kTitle[] = u"Dentaro";
+constexpr Char kDescription[] = u"BackSpace outdents lines in the editor";
+constexpr Char kAuthor[] = u"The Dentaro authors";
 
 // The host's startup record as SetStartupInfoW accepted it; all zero until
 // then, so that no service is called before.
@@ -62,22 +66,37 @@ std::size_t StatedSize(const void* record) {
   return size;
 }
 
+// Sets a field of a record the host handed in, only when the field lies
+// wholly within the `statedSize` bytes the host says the record has: an
+// older host's record ends before the newer fields.
+template <class Record, class Field, class Value>
+void SetField(Record* record, std::size_t statedSize, Field Record::*member, const Value& value) {
+  Field& field = record->*member;
+  const std::size_t end = static_cast<std::size_t>(reinterpret_cast<const char*>(&field) -
+                                                   reinterpret_cast<const char*>(record)) +
+                          sizeof field;
+  if (end <= statedSize) field = value;
+}
+
 }  // namespace
 }  // namespace dentaro_far3
 
 using namespace dentaro_far3;
 using namespace far3;
 
+// The host fills in its record's StructSize, which is shorter in builds
+// before 3596 (no Instance): the module writes only the fields that lie
+// wholly within it, and never StructSize itself.
 void FAR3API GetGlobalInfoW(GlobalInfo* Info) noexcept {
   if (Info == nullptr) return;
-  Info->StructSize = sizeof *Info;
-  Info->MinFarVersion = kMinFarVersion;
-  Info->Version = kVersion;
-  Info->Guid = kPluginGuid;
-  Info->Title = kTitle;
-  Info->Description = u"BackSpace outdents lines in the editor";
-  Info->Author = u"The Dentaro authors";
-  Info->Instance = nullptr;
+  const std::size_t size = StatedSize(Info);
+  SetField(Info, size, &GlobalInfo::MinFarVersion, kMinFarVersion);
+  SetField(Info, size, &GlobalInfo::Version, kVersion);
+  SetField(Info, size, &GlobalInfo::Guid, kPluginGuid);
+  SetField(Info, size, &GlobalInfo::Title, kTitle);
+  SetField(Info, size, &GlobalInfo::Description, kDescription);
+  SetField(Info, size, &GlobalInfo::Author, kAuthor);
+  SetField(Info, size, &GlobalInfo::Instance, static_cast<void*>(nullptr));
 }
 
 // Copies the host's record, but never more than it says it has; a record
@@ -93,15 +112,15 @@ void FAR3API SetStartupInfoW(const PluginStartupInfo* Info) noexcept {
   CopySpaces = LoadSettings(HostInfo.SettingsControl, kPluginGuid, CopySpaces);
 }
 
+// The host zeroes its record and fills in its StructSize first.
 void FAR3API GetPluginInfoW(PluginInfo* Info) noexcept {
   if (Info == nullptr) return;
-  Info->StructSize = sizeof *Info;
-  Info->Flags = PF_DISABLEPANELS;
+  const std::size_t size = StatedSize(Info);
   const Char* entry = GetMessageText(MsgTitle);
   ConfigMenuStrings[0] = entry != nullptr ? entry : kTitle;
-  Info->PluginConfig.Guids = &kConfigMenuGuid;
-  Info->PluginConfig.Strings = ConfigMenuStrings;
-  Info->PluginConfig.Count = 1;
+  SetField(Info, size, &PluginInfo::Flags, PF_DISABLEPANELS);
+  SetField(Info, size, &PluginInfo::PluginConfig,
+           PluginMenuItem{&kConfigMenuGuid, ConfigMenuStrings, 1});
 }
 
 // The record names the chosen menu entry; there is only one.

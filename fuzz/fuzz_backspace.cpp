@@ -291,7 +291,7 @@ class Subject3 {
   standin3::Host3 host_{editor_, GlobalGuid()};
 
   static far3::GUID GlobalGuid() {
-    far3::GlobalInfo global{};
+    far3::GlobalInfo global{sizeof global, {}, {}, {}, nullptr, nullptr, nullptr, nullptr};
     module3->GetGlobalInfoW(&global);
     return global.Guid;
   }

@@ -9,21 +9,24 @@ namespace {
 
 const std::string kFolder = PLUGIN_SOURCE_DIR;
 
-TEST(PluginFilesTest, LanguageFilesHoldTheFourMessages) {
+TEST(PluginFilesTest, LanguageFilesHoldTheMessages) {
   const auto english = standin::ReadLanguageFile(kFolder + "/far170/DentaroEng.lng");
   ASSERT_TRUE(english.has_value());
   EXPECT_EQ(english->language, "English");
   EXPECT_EQ(english->messages,
             (std::vector<std::string>{"Dentaro outdent",
                                       "&Fill blank lines with indentation",
-                                      "OK", "Cancel"}));
+                                      "OK", "Cancel",
+                                      "Dentaro does not know this version of the host: "
+                                      "BackSpace keeps its usual meaning, and the setting "
+                                      "cannot be changed."}));
   const std::string& checkBox = english->messages[1];
   EXPECT_LE(checkBox.size() + 4, 42u) << "the check box spans 42 columns";
 
   const auto russian = standin::ReadLanguageFile(kFolder + "/far170/DentaroRus.lng");
   ASSERT_TRUE(russian.has_value());
   EXPECT_EQ(russian->language, "Russian");
-  ASSERT_EQ(russian->messages.size(), 4u);
+  ASSERT_EQ(russian->messages.size(), 5u);
   // CP866, the console's code page: "Отмена" (Cancel).
   EXPECT_EQ(russian->messages[3], "\x8e\xe2\xac\xa5\xad\xa0");
   for (const std::string& message : russian->messages)

@@ -77,7 +77,7 @@ std::optional<std::string> ReadText(const TextFile& file) {
   return Cp866ToUtf8(*bytes);
 }
 
-TEST(PluginTextsTest, EveryLanguageFileHasTheSameFourMessages) {
+TEST(PluginTextsTest, EveryLanguageFileHasTheSameMessages) {
   std::vector<std::string> english, russian;
   for (const TextFile& file : kLanguageFiles) {
     SCOPED_TRACE(file.path);
@@ -86,7 +86,7 @@ TEST(PluginTextsTest, EveryLanguageFileHasTheSameFourMessages) {
     const std::optional<standin::LanguageFile> parsed = standin::ParseLanguageFile(*text);
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->language, file.language);
-    ASSERT_EQ(parsed->messages.size(), 4u);
+    ASSERT_EQ(parsed->messages.size(), 5u);
     for (const std::string& message : parsed->messages) EXPECT_FALSE(message.empty());
     // Both packages say the same in each language.
     std::vector<std::string>& same = parsed->language == "English" ? english : russian;

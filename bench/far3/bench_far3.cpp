@@ -132,6 +132,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench-far3: %s\n", state.module.Error().c_str());
     return 1;
   }
+  state.global.StructSize = sizeof state.global;  // as the host fills it in
   state.module.GetGlobalInfoW(&state.global);
   standin3::Host3 host(state.editor, state.global.Guid);
   host.SetCallLogging(false);

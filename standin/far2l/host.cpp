@@ -115,6 +115,7 @@ PluginStartupInfo Host::StartupInfo(const std::wstring& modulePath) {
   info.ModuleName = path.c_str();
   info.ModuleNumber = kModuleNumber;
   info.RootKey = kRootKey;
+  info.Message = &MessageService;
   info.GetMsg = &GetMsgService;
   info.EditorControl = &EditorControlService;
   info.DialogInit = &DialogInitService;
@@ -123,6 +124,21 @@ PluginStartupInfo Host::StartupInfo(const std::wstring& modulePath) {
   info.SendDlgMessage = &SendDlgMessageService;
   info.DefDlgProc = &DefDlgProcService;
   return info;
+}
+
+PluginStartupInfo25 Host::StartupInfo25(const std::wstring& modulePath) {
+  const PluginStartupInfo info = StartupInfo(modulePath);
+  PluginStartupInfo25 old;
+  std::memset(&old, 0, sizeof old);
+  std::memcpy(&old, &info, kStartupInfoCommonSize);
+  old.StructSize = sizeof old;
+  old.InputBox = info.InputBox;
+  old.DialogInit = info.DialogInit;
+  old.DialogRun = info.DialogRun;
+  old.DialogFree = info.DialogFree;
+  old.SendDlgMessage = info.SendDlgMessage;
+  old.DefDlgProc = info.DefDlgProc;
+  return old;
 }
 
 void Host::CheckHandlesClosed() {
@@ -297,6 +313,24 @@ const wchar_t* Host::GetMsgService(INT_PTR pluginNumber, int messageNumber) noex
   if (messageNumber < 0 || messageNumber >= static_cast<int>(host.messages_.size()))
     return nullptr;
   return host.messages_[messageNumber].c_str();
+}
+
+INT_PTR Host::MessageService(INT_PTR pluginNumber, DWORD flags, const wchar_t* /*helpTopic*/,
+                             const wchar_t* const* items, int itemsNumber,
+                             int buttonsNumber) noexcept {
+  Host& host = *activeHost;
+  host.CheckPluginNumber("Message", pluginNumber);
+  // far2l adds the OK button itself for FMSG_MB_OK; items are then the
+  // title and the lines.
+  if ((flags & FMSG_MB_OK) == 0 || buttonsNumber != 0 ||
+      items == nullptr || itemsNumber < 2)
+    host.problems_.push_back("a Message far2l would show otherwise");
+  std::vector<std::wstring> shown;
+  for (int i = 0; items != nullptr && i < itemsNumber; ++i)
+    shown.emplace_back(items[i] != nullptr ? items[i] : L"<null>");
+  host.messagesShown_.push_back(std::move(shown));
+  host.Log([] { return std::string("MESSAGE"); });
+  return 0;
 }
 
 // ---- The dialog services -------------------------------------------------------------

@@ -97,6 +97,9 @@ class Host {
   // The startup record: every service this host offers, ModuleName
   // `modulePath`, StructSize the whole record's, as far2l fills it.
   far2l::PluginStartupInfo StartupInfo(const std::wstring& modulePath = L"");
+  // The same services in the record of far2l 2.5 and 2.6, which has no
+  // AdvControlAsync.
+  far2l::PluginStartupInfo25 StartupInfo25(const std::wstring& modulePath = L"");
 
   // Every service call so far, one entry each, e.g. "GETINFO",
   // "GETSTRING -1", "REALTOTAB 3 4", "UNDO BEGIN",
@@ -132,6 +135,9 @@ class Host {
   // mark, as far2l reads it; false if it cannot be read or parsed.
   bool LoadMessages(const std::string& languageFile);
 
+  // Every Message call so far: its title, then its lines.
+  const std::vector<std::vector<std::wstring>>& MessagesShown() const { return messagesShown_; }
+
   void SetDialogRunner(DialogRunner runner) { dialogRunner_ = std::move(runner); }
   // Makes DialogInit fail (INVALID_HANDLE_VALUE).
   void FailDialogInit(bool on) { failDialogInit_ = on; }
@@ -142,6 +148,9 @@ class Host {
 
  private:
   static const wchar_t* GetMsgService(far2l::INT_PTR pluginNumber, int messageNumber) noexcept;
+  static far2l::INT_PTR MessageService(far2l::INT_PTR pluginNumber, far2l::DWORD flags,
+                                       const wchar_t* helpTopic, const wchar_t* const* items,
+                                       int itemsNumber, int buttonsNumber) noexcept;
   static int EditorControlService(int command, void* param) noexcept;
   static far2l::HANDLE DialogInitService(far2l::INT_PTR pluginNumber, int x1, int y1, int x2,
                                          int y2, const wchar_t* helpTopic,
@@ -168,6 +177,7 @@ class Host {
   std::vector<std::string> callLog_;
   bool callLogging_ = true;
   std::vector<std::string> problems_;
+  std::vector<std::vector<std::wstring>> messagesShown_;
   // The one buffer every ASCII line is copied into, as far2l's editor has.
   std::wstring sharedText_;
   standin::Refusals refusals_;

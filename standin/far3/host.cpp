@@ -121,6 +121,16 @@ Host3::~Host3() { liveHosts.erase(std::find(liveHosts.begin(), liveHosts.end(), 
 
 Host3& Host3::Active() { return *liveHosts.back(); }
 
+RecordSizes RecordSizesOfBuild(int build) {
+  if (build < 3596)
+    return {offsetof(GlobalInfo, Instance), offsetof(PluginInfo, Instance),
+            offsetof(PluginStartupInfo, Instance), offsetof(ProcessEditorInputInfo, Instance),
+            offsetof(ConfigureInfo, Instance)};
+  const std::size_t freeScreen = build < 5553 ? 0 : sizeof(void*);
+  return {sizeof(GlobalInfo), sizeof(PluginInfo), sizeof(PluginStartupInfo) + freeScreen,
+          sizeof(ProcessEditorInputInfo), sizeof(ConfigureInfo)};
+}
+
 PluginStartupInfo Host3::StartupInfo(const Text& modulePath) {
   PluginStartupInfo info;
   std::memset(&info, 0, sizeof info);

@@ -92,6 +92,16 @@ struct StoredValue {
 // bytes and data read as a text those bytes as UTF-8.
 StoredValue ReadAs(const StoredValue& value, far3::FARSETTINGSTYPES type);
 
+// ---- The records of each host build -------------------------------------------
+
+// The size a host build states for each record it hands a module, to read
+// or to fill. Builds before 3596 end every one of them before Instance; from
+// 5553 on the startup record also ends in FreeScreen, after Instance.
+struct RecordSizes {
+  std::size_t globalInfo, pluginInfo, startupInfo, editorInput, configure;
+};
+RecordSizes RecordSizesOfBuild(int build);
+
 // ---- The host -----------------------------------------------------------------
 
 class Host3 {

@@ -13,15 +13,108 @@ using namespace far2l;
 using Calls = std::vector<std::string>;
 using standin_far2l::Escape;
 
-TEST_F(Far2lTest, TheRequiredInterfaceIsOneThisFar2lAccepts) {
+// far2l refuses a module whose minor, in the low word, is higher than its
+// own, or equal with a higher major; its own version is its release's.
+bool Far2lAccepts(int far2lVersion, int moduleVersion) {
+  const int minor = moduleVersion & 0xffff, major = moduleVersion >> 16;
+  return minor < (far2lVersion & 0xffff) ||
+         (minor == (far2lVersion & 0xffff) && major <= (far2lVersion >> 16));
+}
+
+TEST_F(Far2lTest, TheRequiredVersionIsTheOldestFar2lTheModuleIsTestedIn) {
   const int version = module_.GetMinFarVersionW();
   EXPECT_EQ(version, (2 << 16) | 6);
-  // far2l 2.8 (0x00020008) refuses a module whose minor, in the low word,
-  // is higher than its own, or equal with a higher major.
-  const int far2l28 = 0x00020008;
-  const int minor = version & 0xffff, major = version >> 16;
-  EXPECT_TRUE(minor < (far2l28 & 0xffff) ||
-              (minor == (far2l28 & 0xffff) && major <= (far2l28 >> 16)));
+  EXPECT_TRUE(Far2lAccepts(0x00020006, version)) << "2.6.0";
+  EXPECT_TRUE(Far2lAccepts(0x00020008, version)) << "2.8.0";
+  EXPECT_FALSE(Far2lAccepts(0x00020005, version)) << "2.5.x";
+}
+
+// A startup record in a buffer of its own exact size, followed by guard
+// bytes that nothing may change.
+class GuardedRecord {
+ public:
+  static constexpr std::size_t kGuard = 16;
+  static constexpr unsigned char kGuardByte = 0xa5;
+
+  template <class Record>
+  explicit GuardedRecord(const Record& record) : bytes_(sizeof record + kGuard, kGuardByte) {
+    std::memcpy(bytes_.data(), &record, sizeof record);
+    original_ = bytes_;
+  }
+  const PluginStartupInfo* Info() const {
+    return reinterpret_cast<const PluginStartupInfo*>(bytes_.data());
+  }
+  void SetStructSize(int size) {
+    std::memcpy(bytes_.data(), &size, sizeof size);
+    original_ = bytes_;
+  }
+  bool Unchanged() const { return bytes_ == original_; }
+
+ private:
+  std::vector<unsigned char> bytes_, original_;
+};
+
+// far2l 2.7 inserted a service before the dialog's ones without raising its
+// interface version: the module must call DialogInit where each layout has
+// it, or far2l 2.6 crashes in the dialog it was never given.
+TEST_F(Far2lTest, EachFar2lReleasesStartupRecordIsReadByItsLayout) {
+  const struct {
+    const char* release;
+    GuardedRecord record;
+  } cases[] = {
+      {"2.7.0 and newer: 276 bytes", GuardedRecord(host_.StartupInfo())},
+      {"2.5.0 to 2.6.5: 260 bytes", GuardedRecord(host_.StartupInfo25())},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.release);
+    module_.SetStartupInfoW(c.record.Info());
+    Edit({L"x", L"    y"}, 1, 4);
+    EXPECT_EQ(PressBackSpace(), 1);
+    EXPECT_EQ(editor_.lines[1].text, L"y");
+
+    host_.ClearCallLog();
+    host_.SetDialogRunner([](const standin_far2l::DialogCall&, auto&) { return 4; });
+    EXPECT_EQ(module_.ConfigureW(0), 0) << "cancelled";
+    host_.SetDialogRunner(nullptr);
+    EXPECT_EQ(host_.CallLog(), (Calls{"DIALOG INIT", "DIALOG RUN", "DIALOG FREE"}));
+    EXPECT_TRUE(c.record.Unchanged());
+  }
+  EXPECT_EQ(host_.MessagesShown().size(), 0u);
+}
+
+// Any other size may mean services in other places: none past the part
+// every release shares is called, and the user is told why, once for
+// BackSpace and whenever the dialog is asked for.
+TEST_F(Far2lTest, AStartupRecordOfAnUnknownSizeIsNeverGuessedAt) {
+  host_.SetMessages({L"Dentaro outdent", L"c", L"OK", L"Cancel", L"unknown host"});
+  for (int size : {260 + 8, 276 + 8, 276 - 1, 228, static_cast<int>(kStartupInfoCommonSize)}) {
+    SCOPED_TRACE(size);
+    GuardedRecord record(host_.StartupInfo());
+    record.SetStructSize(size);
+    module_.SetStartupInfoW(record.Info());
+    Edit({L"x", L"    y"}, 1, 4);
+    EXPECT_EQ(PressBackSpace(), 0);
+    EXPECT_EQ(PressBackSpace(), 0);
+    EXPECT_EQ(editor_.lines[1].text, L"    y");
+    EXPECT_EQ(module_.ConfigureW(0), 0);
+    // Only GetMsg and Message were called: one message for BackSpace and
+    // one for the dialog.
+    EXPECT_EQ(host_.CallLog(), (Calls{"MESSAGE", "MESSAGE"}));
+    EXPECT_TRUE(record.Unchanged());
+  }
+  ASSERT_FALSE(host_.MessagesShown().empty());
+  EXPECT_EQ(host_.MessagesShown()[0], (std::vector<std::wstring>{L"Dentaro outdent", L"unknown host"}));
+
+  // A record too short to hold even the shared part gives nothing to call.
+  GuardedRecord tiny(host_.StartupInfo());
+  tiny.SetStructSize(static_cast<int>(kStartupInfoCommonSize) - 1);
+  host_.ClearCallLog();
+  module_.SetStartupInfoW(tiny.Info());
+  EXPECT_EQ(PressBackSpace(), 0);
+  EXPECT_EQ(module_.ConfigureW(0), 0);
+  EXPECT_EQ(host_.CallLog(), Calls{});
+  module_.SetStartupInfoW(nullptr);
+  EXPECT_EQ(PressBackSpace(), 0);
 }
 
 TEST_F(Far2lTest, PluginInfoOffersOneConfigurationEntry) {

@@ -292,23 +292,6 @@ TEST_F(Far2lTest, ALineTheHostCannotMeanIsLeftToTheEditor) {
   }
 }
 
-TEST_F(Far2lTest, AShortStartupRecordLeavesTheModuleIdle) {
-  Edit({L"x", L"    y"}, 1, 4);
-  PluginStartupInfo info = host_.StartupInfo();
-  info.StructSize = static_cast<int>(kStartupInfoUsedSize) - 1;
-  module_.SetStartupInfoW(&info);
-  EXPECT_EQ(PressBackSpace(), 0);
-  EXPECT_EQ(host_.CallLog(), Calls{});
-  // A record that ends with the last service used is whole enough.
-  info.StructSize = static_cast<int>(kStartupInfoUsedSize);
-  module_.SetStartupInfoW(&info);
-  EXPECT_EQ(PressBackSpace(), 1);
-  EXPECT_EQ(editor_.lines[1].text, L"y");
-  module_.SetStartupInfoW(nullptr);
-  EXPECT_EQ(PressBackSpace(), 0);
-  EXPECT_EQ(module_.ProcessEditorInputW(nullptr), 0);
-}
-
 }  // namespace
 
 namespace outdent_hosts {

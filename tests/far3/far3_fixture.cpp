@@ -8,6 +8,7 @@ namespace {
 far3::GlobalInfo Describe(const standin3::LoadedModule3& module) {
   far3::GlobalInfo info;
   std::memset(&info, 0, sizeof info);
+  info.StructSize = sizeof info;  // as the host fills it in
   if (module.GetGlobalInfoW != nullptr) module.GetGlobalInfoW(&info);
   return info;
 }

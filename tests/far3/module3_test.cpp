@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "standin/common/guarded_record.h"
 #include "tests/far3/far3_fixture.h"
 
 namespace {
@@ -15,6 +16,7 @@ std::string Narrow(const std::u16string& text) { return standin3::Escape(text); 
 TEST_F(Far3Test, GlobalInfoFillsEveryField) {
   GlobalInfo info;
   std::memset(&info, 0xCC, sizeof info);  // a field left unwritten shows
+  info.StructSize = sizeof info;          // the host's own, kept as it is
   module_.GetGlobalInfoW(&info);
   EXPECT_EQ(info.StructSize, sizeof info);
   EXPECT_EQ(info.MinFarVersion.Major, 3u);
@@ -45,6 +47,7 @@ TEST_F(Far3Test, PluginInfoOffersOneConfigurationEntry) {
   Start();
   PluginInfo info;
   std::memset(&info, 0, sizeof info);  // the host zeroes the record first
+  info.StructSize = sizeof info;       // and states its size
   module_.GetPluginInfoW(&info);
   EXPECT_EQ(info.StructSize, sizeof info);
   EXPECT_EQ(info.Flags, PF_DISABLEPANELS);
@@ -63,6 +66,69 @@ TEST_F(Far3Test, PluginInfoOffersOneConfigurationEntry) {
   module_.GetPluginInfoW(&info);
   EXPECT_EQ(std::u16string(info.PluginConfig.Strings[0]), u"Dentaro");
   module_.GetPluginInfoW(nullptr);
+}
+
+// Every record a host build hands in, at the size that build states, with
+// guard bytes after it: the module reads and writes only within the record,
+// keeps the host's StructSize, and works in every build from the oldest it
+// admits. Builds before 3596 have no Instance at the end of any record.
+TEST_F(Far3Test, EachHostBuildsRecordsAreUsedOnlyWithinTheirSize) {
+  host_.SetMessages({u"Dentaro outdent"});
+  for (int build : {2927, 3595, 3596, 5553, 6000, 6727}) {
+    SCOPED_TRACE(build);
+    const standin3::RecordSizes sizes = standin3::RecordSizesOfBuild(build);
+
+    standin::GuardedRecord global(sizes.globalInfo);
+    global.As<GlobalInfo>()->StructSize = sizes.globalInfo;
+    module_.GetGlobalInfoW(global.As<GlobalInfo>());
+    EXPECT_TRUE(global.GuardIntact()) << "GlobalInfo";
+    EXPECT_EQ(global.As<GlobalInfo>()->StructSize, sizes.globalInfo);
+    EXPECT_EQ(global.As<GlobalInfo>()->MinFarVersion.Build, 2927u);
+    EXPECT_TRUE(SameGuid(global.As<GlobalInfo>()->Guid, kPluginGuid));
+    EXPECT_NE(global.As<GlobalInfo>()->Author, nullptr);
+
+    const PluginStartupInfo whole = host_.StartupInfo(module_.Path());
+    standin::GuardedRecord startup(whole, sizes.startupInfo);
+    startup.As<PluginStartupInfo>()->StructSize = sizes.startupInfo;
+    const std::vector<unsigned char> handedIn = startup.Bytes();
+    module_.SetStartupInfoW(startup.As<PluginStartupInfo>());
+    EXPECT_EQ(startup.Bytes(), handedIn) << "PluginStartupInfo";
+
+    standin::GuardedRecord plugin(sizes.pluginInfo);
+    plugin.As<PluginInfo>()->StructSize = sizes.pluginInfo;
+    module_.GetPluginInfoW(plugin.As<PluginInfo>());
+    EXPECT_TRUE(plugin.GuardIntact()) << "PluginInfo";
+    EXPECT_EQ(plugin.As<PluginInfo>()->StructSize, sizes.pluginInfo);
+    EXPECT_EQ(plugin.As<PluginInfo>()->Flags, PF_DISABLEPANELS);
+    EXPECT_EQ(plugin.As<PluginInfo>()->PluginConfig.Count, 1u);
+
+    Edit({u"x", u"    y"}, 1, 4);
+    standin::GuardedRecord input(standin3::KeyEvent(8, true, VK_BACK), sizes.editorInput);
+    input.As<ProcessEditorInputInfo>()->StructSize = sizes.editorInput;
+    const std::vector<unsigned char> event = input.Bytes();
+    EXPECT_EQ(module_.ProcessEditorInputW(input.As<ProcessEditorInputInfo>()), 1);
+    EXPECT_EQ(editor_.lines[1].text, u"y");
+    EXPECT_EQ(input.Bytes(), event) << "ProcessEditorInputInfo";
+
+    standin::GuardedRecord configure(sizes.configure);
+    configure.As<ConfigureInfo>()->StructSize = sizes.configure;
+    configure.As<ConfigureInfo>()->Guid = &kConfigMenuGuid;
+    const std::vector<unsigned char> chosen = configure.Bytes();
+    host_.SetDialogRunner([](const standin3::DialogCall&, auto&) { return -1; });
+    EXPECT_EQ(module_.ConfigureW(configure.As<ConfigureInfo>()), 0);
+    host_.SetDialogRunner(nullptr);
+    EXPECT_EQ(configure.Bytes(), chosen) << "ConfigureInfo";
+  }
+}
+
+// A record whose StructSize the host left 0 gets no field written.
+TEST_F(Far3Test, ARecordWithoutASizeIsNotWritten) {
+  standin::GuardedRecord global(sizeof(std::size_t));
+  module_.GetGlobalInfoW(global.As<GlobalInfo>());
+  EXPECT_TRUE(global.GuardIntact());
+  standin::GuardedRecord plugin(sizeof(std::size_t));
+  module_.GetPluginInfoW(plugin.As<PluginInfo>());
+  EXPECT_TRUE(plugin.GuardIntact());
 }
 
 TEST_F(Far3Test, NothingIsLeftToFreeAtExit) {
@@ -91,6 +157,7 @@ TEST_F(Far3Test, TheDialogAndMenuTakeTheLanguageFilesTexts) {
     ASSERT_TRUE(host_.LoadMessages(folder + "/" + language.file));
     Start();
     PluginInfo info{};
+    info.StructSize = sizeof info;
     module_.GetPluginInfoW(&info);
     EXPECT_EQ(Narrow(info.PluginConfig.Strings[0]), Narrow(language.title));
     host_.SetDialogRunner([](const standin3::DialogCall&, auto&) { return -1; });
