@@ -6,19 +6,26 @@
 # far2l comes from scripts/far2l.sh ($DENTARO_FAR2L, or the cache built from
 # ../shared/far2l); without one the test is skipped (exit 77).
 #
-#   far2l_test.sh PLUGIN_FOLDER [CASE...]
+#   far2l_test.sh [--release RELEASE] PLUGIN_FOLDER [CASE...]
 #
+# RELEASE        which far2l: a release at hand in ../shared/far2l/versions
+#                (e.g. 2.6.0), or newest (the default)
 # PLUGIN_FOLDER  the built folder holding dentaro.far-plug-wide and its
 #                .lng and .hlf files
 # CASE           names of cases to run (all by default)
 # REALHOST_SESSION_PREFIX starts the tmux session's name (default "dentaro-").
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-plugin_folder=$(cd "${1:?usage: far2l_test.sh PLUGIN_FOLDER [CASE...]}" && pwd)
+release=newest
+if [ "${1:-}" = --release ]; then
+  release=${2:?usage: far2l_test.sh [--release RELEASE] PLUGIN_FOLDER [CASE...]}
+  shift 2
+fi
+plugin_folder=$(cd "${1:?usage: far2l_test.sh [--release RELEASE] PLUGIN_FOLDER [CASE...]}" && pwd)
 shift
 
-if ! far2l=$("$here/../../scripts/far2l.sh"); then
-  echo "SKIP: no far2l to run the plugin in (set DENTARO_FAR2L to a far2l binary)" >&2
+if ! far2l=$("$here/../../scripts/far2l.sh" "$release"); then
+  echo "SKIP: no far2l $release to run the plugin in (set DENTARO_FAR2L to a far2l binary, or put ../shared/far2l beside the checkout)" >&2
   exit 77
 fi
 command -v tmux >/dev/null || { echo "SKIP: tmux is missing" >&2; exit 77; }
@@ -41,8 +48,10 @@ cp "$plugin_folder"/dentaro.far-plug-wide "$plugin_folder"/*.lng "$plugin_folder
 
 source "$here/screen.sh"
 session_name=${REALHOST_SESSION_PREFIX:-dentaro-}far2l-$$
-subject=far2l
-left_out_here=far2l
+# A case may be left out for one release ("far2l-2.6.0: why") or for every
+# far2l ("far2l: why").
+subject=far2l-$release
+left_out_here="far2l far2l-$release"
 
 # ---- The host ---------------------------------------------------------------
 
@@ -75,11 +84,12 @@ host_panels() {
 }
 
 # far2l reads keys in order: once its help has come and gone, every key
-# before F1 was handled.
+# before F1 was handled. F10 closes the help at once in every release;
+# far2l 2.6.0 takes 10 s to close it on Escape.
 host_barrier() {
   screen_keys F1
   screen_wait 'Help - FAR2L'
-  screen_keys Escape
+  screen_keys F10
   screen_wait --absent 'Help - FAR2L'
 }
 
@@ -115,5 +125,5 @@ store_read() { sed -n 's/^CopySpaces=//p' "$1/.config/plugins/dentaro.ini"; }
 source "$here/runner.sh"
 source "$here/cases.sh"
 
-echo "far2l: $far2l"
+echo "far2l $release: $far2l"
 run_cases "$@"

@@ -4,8 +4,9 @@
 # on it with a fresh profile for each case, keys sent through tmux, the
 # status line and the saved file read (runner.sh).
 #
-#   far3_e2e.sh HOST_DIR HOME ARCH INTERFACE ZIP [CASE...]
+#   far3_e2e.sh [-b BUILD] HOST_DIR HOME ARCH INTERFACE ZIP [CASE...]
 #
+# BUILD     the host build far3-run.sh runs: 6727 (the default) or 6000 (x64)
 # HOST_DIR  the folder with far3-run.sh and the host's archives
 # HOME      where the host is unpacked and its Wine prefix is kept between
 #           runs (far3-run.sh's FAR3_HOME); this subject's files go to
@@ -19,6 +20,11 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
+build=6727
+if [ "${1:-}" = -b ]; then
+  build=${2:?-b BUILD}
+  shift 2
+fi
 if [ $# -lt 5 ]; then
   sed -n '2,/^set -e/p' "$0" | sed '$d' >&2
   exit 2
@@ -26,9 +32,10 @@ fi
 host_dir=$1 home=$2 arch=$3 interface=$4 zip=$5
 shift 5
 case $arch in x64 | x86) ;; *) echo "ARCH: x64 or x86" >&2; exit 2 ;; esac
+# A case may be left out for one build ("far3-6000: why") or for every FAR 3.
 case $interface in
-  3) subject=$arch left_out_here=far3 ;;
-  1.70) subject=$arch-170 left_out_here="far3 far170" ;;
+  3) subject=$arch-$build left_out_here="far3 far3-$build" ;;
+  1.70) subject=$arch-$build-170 left_out_here="far3 far3-$build far170" ;;
   *) echo "INTERFACE: 3 or 1.70" >&2; exit 2 ;;
 esac
 
@@ -76,7 +83,8 @@ unzip -q "$zip" -d "$work/plugins"
 far_start() {
   local profile=$1 target=$2 said
   shift 2
-  said=$("$far3_run" -a "$arch" -s "$screen_session" -p "$work/plugins" -P "$profile" "$@" \
+  said=$("$far3_run" -a "$arch" -b "$build" -s "$screen_session" -p "$work/plugins" \
+         -P "$profile" "$@" \
          "$target") || { echo "FAR did not start: $said" >&2; return 1; }
   far_state=${said##*state }
   far_state=${far_state%)}
@@ -90,13 +98,15 @@ far_quit() {
 
 # The host is unpacked and its Wine prefix made by the first start; two
 # subjects of one architecture may run at once, so one makes them.
+tree=$home/$arch
+[ "$build" = 6727 ] || tree=$home/3.0.$build/$arch
 prepare_host() {
-  [ -f "$home/$arch/Far.exe" ] && [ -f "$prefix/system.reg" ] && return 0
+  [ -f "$tree/Far.exe" ] && [ -f "$prefix/system.reg" ] && return 0
   local started
   started=$(screen_now)
   (
     flock 9
-    [ -f "$home/$arch/Far.exe" ] && [ -f "$prefix/system.reg" ] && exit 0
+    [ -f "$tree/Far.exe" ] && [ -f "$prefix/system.reg" ] && exit 0
     far_start "$work/first-start" "$panels"
     far_quit
   ) 9>"$home/$arch.lock"

@@ -126,6 +126,9 @@ run_panel() {
   for check in "${list[@]}"; do
     if [ "${check// /}" = layout ]; then check_layout; fi
   done
+  # A dialog leaves the screen before the host is done with what its keys
+  # set off, such as storing the setting: the host is quit only after that.
+  [[ ${checks[$name]} != *stored=* ]] || host_barrier
   host_quit
   for check in "${list[@]}"; do
     check=${check// /}
