@@ -6,7 +6,8 @@
 # Usage: [DENTARO_FAR3=DIR] [DENTARO_FAR2L=BINARY] scripts/test.sh [FUZZ_SECONDS]
 #   DIR holds FAR Manager 3's far3-run.sh and archives; by default
 #   ../shared/far3 beside the checkout, if it is there. far2l is by default
-#   built once from ../shared/far2l (scripts/far2l.sh).
+#   built once from ../shared/far2l (scripts/far2l.sh), each release there;
+#   BINARY stands in for the newest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,9 +24,17 @@ if [ -n "$far3" ]; then
 else
   echo "realhost: skipped FAR 3 tests: no host (set DENTARO_FAR3=DIR or put ../shared/far3 beside the checkout)"
 fi
+# Every far2l release at hand, each built once into the cache (one at a
+# time, so that a 2-core machine is not swamped by four builds at once).
+for release in $(scripts/far2l.sh --releases); do
+  if far2l=$(scripts/far2l.sh "$release"); then
+    echo "realhost: far2l $release tests in $far2l"
+  else
+    echo "realhost: skipped far2l $release tests: it could not be built"
+  fi
+done
 if far2l=$(scripts/far2l.sh); then
   export DENTARO_FAR2L=$far2l
-  echo "realhost: far2l tests in $far2l"
 else
   echo "realhost: skipped far2l tests: no far2l (set DENTARO_FAR2L=BINARY or put ../shared/far2l beside the checkout)"
 fi

@@ -2,7 +2,7 @@
 # Checks the far2l packages and the install rules as a user meets them:
 # the tar.gz holds Dentaro/plug/ with the module, its texts and the install
 # note; the .deb puts them under /usr/lib/far2l/Plugins/dentaro/plug and
-# depends on far2l; `cmake --install` into a far2l prefix puts them where
+# depends on far2l 2.6 or newer; `cmake --install` into a far2l prefix puts them where
 # far2l finds them, and (when a far2l can be had) far2l run from that
 # prefix lists the plugin with nothing else set.
 # Usage: check_package.sh BUILD_DIR VERSION
@@ -28,7 +28,18 @@ deb=$build/dentaro_${version}_amd64.deb
 [ -f "$deb" ] || fail "no $deb"
 mkdir -p "$work/deb" && (cd "$work/deb" && cmake -E tar xf "$deb" && cmake -E tar xf data.tar.gz &&
                          cmake -E tar xf control.tar.gz)
-grep -qx 'Depends: far2l' "$work/deb/control" || fail ".deb control: $(cat "$work/deb/control")"
+# The far2l versions it installs beside: every release from 2.6.0 on, by
+# the version strings distributions give them, and none before.
+bound=$(sed -n 's/^Depends: far2l (>= \(.*\))$/\1/p' "$work/deb/control")
+[ -n "$bound" ] || fail ".deb control: $(cat "$work/deb/control")"
+for far2l_version in 2.6.0~beta+ds-1build2 2.6.5~beta+ds-3 2.7.0~beta+ds-1 2.8.0-1 2.6.0; do
+  dpkg --compare-versions "$far2l_version" ge "$bound" ||
+    fail ".deb refuses far2l $far2l_version (Depends: far2l (>= $bound))"
+done
+for far2l_version in 2.5.3~beta+ds-1 2.4.1-1 2.5.3; do
+  ! dpkg --compare-versions "$far2l_version" ge "$bound" ||
+    fail ".deb accepts far2l $far2l_version (Depends: far2l (>= $bound))"
+done
 for f in $files; do
   [ -f "$work/deb/usr/lib/far2l/Plugins/dentaro/plug/$f" ] || fail ".deb lacks $f"
 done
