@@ -101,10 +101,23 @@ panel_case menu-entry-shift-f1-settings-topic ''    -   \
   'M-S-F9; ?Dentaro outdent; S-F1; ?Help - Dentaro outdent; ?Decides what a line of blanks receives' \
   '' "$no_config_topic"
 
+# ---- BackSpace with Ctrl or Alt ------------------------------------------------
+# These keys go in as the key records a Windows console makes: to far2l as
+# its win32-input-mode sequences (far2l_test.sh), to FAR 3 through its
+# console's input (far3_e2e.sh, console_keys.c). The editor's own meaning
+# of each must stand.
+alt_taken="far3: the FAR 3 bindings (interface 3 and 1.70) take any key whose character is 8 for BackSpace, Alt+BackSpace too, and outdent"
+
+#          name                          cursor setting keys
+# Ctrl+BackSpace deletes the word before the cursor: here the tabs.
+edit_case  ctrl-backspace-is-the-editors 2:3    -  'C-BSpace' \
+  '  x\n\t\tfoo bar\n' '  x\nfoo bar\n' 1
+# Alt+BackSpace is the editor's undo: it takes back the typed q instead of
+# outdenting the line that q now leads.
+edit_case  alt-backspace-is-the-editors  2:3    -  'q; Left; M-BSpace' \
+  '  x\n\t\tfoo\n' '  x\n\t\tfoo\n' 17 "$alt_taken"
+
 # ---- far2l's own --------------------------------------------------------------
-# The Ctrl and Alt rows' keys go in as the input sequences only far2l reads
-# (far2l_test.sh); FAR 3 under Wine gets Alt+BackSpace as Ctrl+Alt+BackSpace.
-far2l_keys="far3: keys sent as far2l's own input sequences"
 
 #          name                          cursor setting keys
 # Cyrillic, full-width characters and an emoji, saved byte for byte; the
@@ -115,10 +128,3 @@ edit_case  utf8-text-byte-for-byte       3:13   -  \
   'BSpace; ?Col 5; End; ?Col 14; Home; Right; Right; Right; Right; ?Col 5; BSpace' \
   'привет {\n    漢字 {\n            テスト😀;\n' 'привет {\n    漢字 {\nテスト😀;\n' 1 \
   "far3: a UTF-8 file without a byte order mark opens in the ANSI code page"
-# Ctrl+BackSpace deletes the word before the cursor: here the tabs.
-edit_case  ctrl-backspace-is-the-editors 2:3    -  'C-BSpace' \
-  '  x\n\t\tfoo bar\n' '  x\nfoo bar\n' 1 "$far2l_keys"
-# Alt+BackSpace is far2l's undo: it takes back the typed q instead of
-# outdenting the line that q now leads.
-edit_case  alt-backspace-is-the-editors  2:3    -  'q; Left; M-BSpace' \
-  '  x\n\t\tfoo\n' '  x\n\t\tfoo\n' 17 "$far2l_keys"

@@ -4,7 +4,7 @@
 # on it with a fresh profile for each case, keys sent through tmux, the
 # status line and the saved file read (runner.sh).
 #
-#   far3_e2e.sh [-b BUILD] HOST_DIR HOME ARCH INTERFACE ZIP [CASE...]
+#   far3_e2e.sh [-b BUILD] HOST_DIR HOME ARCH INTERFACE ZIP KEYS_TOOL [CASE...]
 #
 # BUILD     the host build far3-run.sh runs: 6727 (the default) or 6000 (x64)
 # HOST_DIR  the folder with far3-run.sh and the host's archives
@@ -15,6 +15,8 @@
 # INTERFACE 3 or 1.70: the package's plugin interface; a 1.70 plugin is
 #           loaded by the 32-bit host's loader for 1.7x plugins
 # ZIP       the package, holding Dentaro/dentaro.dll
+# KEYS_TOOL console_keys.exe (console_keys.c) built for ARCH: it types the
+#           BackSpace keys into FAR's console as exact key records
 # CASE      names of cases to run (all by default)
 # REALHOST_SESSION_PREFIX starts the tmux session's name (default "dentaro-").
 set -euo pipefail
@@ -25,12 +27,12 @@ if [ "${1:-}" = -b ]; then
   build=${2:?-b BUILD}
   shift 2
 fi
-if [ $# -lt 5 ]; then
+if [ $# -lt 6 ]; then
   sed -n '2,/^set -e/p' "$0" | sed '$d' >&2
   exit 2
 fi
-host_dir=$1 home=$2 arch=$3 interface=$4 zip=$5
-shift 5
+host_dir=$1 home=$2 arch=$3 interface=$4 zip=$5 console_keys=$6
+shift 6
 case $arch in x64 | x86) ;; *) echo "ARCH: x64 or x86" >&2; exit 2 ;; esac
 # A case may be left out for one build ("far3-6000: why") or for every FAR 3.
 case $interface in
@@ -45,6 +47,7 @@ far3_run=$host_dir/far3-run.sh
   echo "no package $zip: build it first (cmake --build --preset win32|win64 --target package)" >&2
   exit 1
 }
+[ -f "$console_keys" ] || { echo "no $console_keys: build the target console_keys" >&2; exit 1; }
 for tool in tmux wine sqlite3 unzip flock; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/setup.sh)" >&2; exit 1; }
 done
@@ -83,6 +86,7 @@ unzip -q "$zip" -d "$work/plugins"
 far_start() {
   local profile=$1 target=$2 said
   shift 2
+  far_profile=$profile
   said=$("$far3_run" -a "$arch" -b "$build" -s "$screen_session" -p "$work/plugins" \
          -P "$profile" "$@" \
          "$target") || { echo "FAR did not start: $said" >&2; return 1; }
@@ -149,6 +153,24 @@ host_quit() {
   [ -z "${far_state:-}" ] || back_to_panels || true
   far_quit
 }
+
+# The BackSpace keys go in as the key records a Windows console makes: the
+# pane's terminal has no Ctrl+BackSpace (tmux sends nothing for C-BSpace),
+# Wine's console reads Alt+BackSpace from it as Ctrl+Alt+BackSpace, and
+# tmux knows no S-BSpace. console_keys writes them straight into the input
+# of this case's FAR, which it finds by the profile on its command line.
+# Keys sent through the terminal may still be on their way to that input,
+# so they are waited for first.
+far3_key() {
+  case $1 in
+    BSpace | C-BSpace | M-BSpace | S-BSpace)
+      if [ -n "${far3_keys_in_flight:-}" ]; then host_barrier; far3_keys_in_flight=; fi
+      WINEPREFIX=$prefix WINEDEBUG=-all wine "$console_keys" \
+        --with "Z:${far_profile//\//\\}" Far.exe "$1" ;;
+    *) screen_keys "$1"; far3_keys_in_flight=1 ;;
+  esac
+}
+screen_key_player=far3_key
 
 # ---- The plugin's store: the profile's SQLite file for interface 3, the
 # Wine prefix's registry for 1.70 ------------------------------------------
