@@ -128,4 +128,66 @@ TEST(PluginTextsTest, EveryHelpFileHasTheTopicsTheDialogAndMenuName) {
   }
 }
 
+// The help format's marks, as the hosts read a topic's text: "~text~@topic@"
+// is a link, "#" turns emphasis on and off, and "~~", "##", "@@" stand for
+// the characters themselves. A mark that means nothing cuts the line short
+// on the screen (a lone "~" swallows the rest as a link's text). Returns
+// what is wrong with `line`, or nothing.
+std::string MisusedMarks(const std::string& line) {
+  std::string plain;  // the line with its links and doubled marks taken out
+  int emphasis = 0;
+  for (std::size_t at = 0; at < line.size(); ++at) {
+    const char mark = line[at];
+    if ((mark == '~' || mark == '#' || mark == '@') && at + 1 < line.size() &&
+        line[at + 1] == mark) {
+      ++at;
+      continue;
+    }
+    if (mark == '#') {
+      ++emphasis;
+      continue;
+    }
+    if (mark == '~') {
+      const std::size_t textEnd = line.find('~', at + 1);
+      if (textEnd == std::string::npos || line.compare(textEnd, 2, "~@") != 0)
+        return "a \"~\" that starts no link (write \"~~\" for the character)";
+      const std::size_t topicEnd = line.find('@', textEnd + 2);
+      if (topicEnd == std::string::npos) return "a link without the \"@\" after its topic";
+      at = topicEnd;
+      continue;
+    }
+    plain += mark;
+  }
+  if (plain.find('@') != std::string::npos)
+    return "a \"@\" outside a link (write \"@@\" for the character)";
+  if (emphasis % 2 != 0) return "an odd number of \"#\" (write \"##\" for the character)";
+  return "";
+}
+
+TEST(PluginTextsTest, HelpTextsUseTheFormatsMarksOnlyAsMarks) {
+  const struct {
+    const char* line;
+    bool right;
+  } samples[] = {
+      {"usually ~~/.config/far2l/plugins/dentaro.ini", true},
+      {"usually ~/.config/far2l/plugins/dentaro.ini", false},
+      {" ~Contents~@Contents@ and #BackSpace#", true},
+      {"mail me @ home", false},
+      {"one #emphasis", false},
+  };
+  for (const auto& sample : samples)
+    EXPECT_EQ(MisusedMarks(sample.line).empty(), sample.right) << sample.line;
+
+  for (const TextFile& file : kHelpFiles) {
+    SCOPED_TRACE(file.path);
+    const std::optional<std::string> text = ReadText(file);
+    ASSERT_TRUE(text);
+    const std::optional<standin::HelpFile> help = standin::ParseHelpFile(*text);
+    ASSERT_TRUE(help);
+    for (const standin::HelpTopic& topic : help->topics)
+      for (const std::string& line : topic.lines)
+        EXPECT_EQ(MisusedMarks(line), "") << "@" << topic.name << ": " << line;
+  }
+}
+
 }  // namespace

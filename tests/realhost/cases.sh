@@ -128,3 +128,14 @@ edit_case  utf8-text-byte-for-byte       3:13   -  \
   'BSpace; ?Col 5; End; ?Col 14; Home; Right; Right; Right; Right; ?Col 5; BSpace' \
   'привет {\n    漢字 {\n            テスト😀;\n' 'привет {\n    漢字 {\nテスト😀;\n' 1 \
   "far3: a UTF-8 file without a byte order mark opens in the ANSI code page"
+
+# The settings file's path, whole: a "~" that the help format took for a
+# link's start would hide the rest of the line.
+far2l_help_path="far3: FAR Manager 3 keeps the setting in its own settings store"
+panel_case menu-entry-help-shows-the-settings-file-english '' - \
+  'M-S-F9; ?Dentaro outdent; S-F1; ?Help - Dentaro outdent; ?~/.config/far2l/plugins/dentaro.ini)' \
+  '' "$far2l_help_path"
+panel_case menu-entry-help-shows-the-settings-file-russian \
+  '-set:Language.Main=Russian -set:Language.Help=Russian' - \
+  'M-S-F9; ?Отступы Dentaro; S-F1; ?Помощь - Отступы Dentaro; ?~/.config/far2l/plugins/dentaro.ini)' \
+  '' "$far2l_help_path"
