@@ -1,5 +1,5 @@
 # CPack's per-generator settings for the Linux packages (read by CPack for
-# each generator in turn): the tar.gz holds the folder Dentaro/plug/, the
+# each generator in turn): the tar.gz holds the folder dentaro/plug/, the
 # .deb far2l's own layout under /usr.
 if(CPACK_GENERATOR STREQUAL "TGZ")
   set(CPACK_COMPONENTS_ALL far2l_archive)

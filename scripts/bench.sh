@@ -24,4 +24,4 @@ cmake/wine-run.sh "$PWD/build/win32/wineprefix" build/win32/bin/bench-backspace.
 for preset in win32 win64; do
   cmake/wine-run.sh "$PWD/build/$preset/wineprefix" "build/$preset/far3/bench-far3.exe" "$@"
 done
-build/native/far2l/Dentaro/plug/bench-far2l "$@"
+build/native/far2l/dentaro/plug/bench-far2l "$@"

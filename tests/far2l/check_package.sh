@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks the far2l packages and the install rules as a user meets them:
-# the tar.gz holds Dentaro/plug/ with the module, its texts and the install
+# the tar.gz holds dentaro/plug/ with the module, its texts and the install
 # note; the .deb puts them under /usr/lib/far2l/Plugins/dentaro/plug and
 # depends on far2l 2.6 or newer; `cmake --install` into a far2l prefix puts them where
 # far2l finds them, and (when a far2l can be had) far2l run from that
@@ -20,7 +20,7 @@ files="DentaroEng.hlf DentaroEng.lng DentaroRus.hlf DentaroRus.lng dentaro.far-p
 tarball=$build/dentaro-$version-far2l-x86_64.tar.gz
 [ -f "$tarball" ] || fail "no $tarball"
 listed=$(tar -tzf "$tarball" | grep -v '/$' | sort | tr '\n' ' ')
-want=$(for f in $files INSTALL.txt; do echo "Dentaro/plug/$f"; done | sort | tr '\n' ' ')
+want=$(for f in $files INSTALL.txt; do echo "dentaro/plug/$f"; done | sort | tr '\n' ' ')
 [ "$listed" = "$want" ] || fail "the tar.gz holds: $listed"
 echo "tar.gz: $listed"
 
@@ -54,7 +54,8 @@ want=$( (for f in $files; do echo "./lib/far2l/Plugins/dentaro/plug/$f"; done
 echo "cmake --install: $installed"
 
 # far2l from a prefix of its own (a copy of one), the plugin installed
-# there: listed in the plugins' configuration menu without any setting.
+# there, then the tar.gz unpacked over it as a user might: listed in the
+# plugins' configuration menu once, without any setting.
 if ! far2l=$("$here/../../scripts/far2l.sh" 2>/dev/null) || ! command -v tmux >/dev/null; then
   echo "no far2l: the installed plugin was not run"
   exit 0
@@ -66,9 +67,12 @@ mkdir -p "$work/profile/.config/settings"
 printf '[Upgrade]\nUpgradedOn=0x0\n' >"$work/profile/.config/settings/config.ini"
 . "$here/../realhost/screen.sh"
 cd "$work"
+tar -xzf "$tarball" -C "$prefix/lib/far2l/Plugins"
 screen_start "$session" 120x40 env LANG=C.UTF-8 "$prefix/bin/far2l" --tty --nodetect --mortal \
   -u "$work/profile"
 screen_wait --regex '^1[^ ]+ +2[^ ]+ +3' || fail "far2l did not start"
 screen_keys M-S-F9
 screen_wait 'Dentaro outdent' || fail "far2l did not list the installed plugin"
-echo "far2l from the prefix lists the installed plugin"
+entries=$(screen_capture | grep -c 'Dentaro outdent')
+[ "$entries" = 1 ] || fail "far2l lists the plugin $entries times:"$'\n'"$(screen_capture)"
+echo "far2l from the prefix lists the installed plugin once, also with the tar.gz unpacked there"

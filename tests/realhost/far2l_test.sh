@@ -42,9 +42,9 @@ export LANG=C.UTF-8
 # The plugin as a user installs it: its folder holds the module and its
 # text files, nothing else.
 plugins=$work/plugins
-mkdir -p "$plugins/Dentaro/plug"
+mkdir -p "$plugins/dentaro/plug"
 cp "$plugin_folder"/dentaro.far-plug-wide "$plugin_folder"/*.lng "$plugin_folder"/*.hlf \
-   "$plugins/Dentaro/plug/"
+   "$plugins/dentaro/plug/"
 
 source "$here/screen.sh"
 session_name=${REALHOST_SESSION_PREFIX:-dentaro-}far2l-$$
