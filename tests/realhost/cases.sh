@@ -106,7 +106,7 @@ panel_case menu-entry-shift-f1-settings-topic ''    -   \
 # its win32-input-mode sequences (far2l_test.sh), to FAR 3 through its
 # console's input (far3_e2e.sh, console_keys.c). The editor's own meaning
 # of each must stand.
-alt_taken="far3: the FAR 3 bindings (interface 3 and 1.70) take any key whose character is 8 for BackSpace, Alt+BackSpace too, and outdent"
+modifiers_unread="far170: a 1.70 plugin's BackSpace is any key whose character is 8, modifiers not read"
 
 #          name                          cursor setting keys
 # Ctrl+BackSpace deletes the word before the cursor: here the tabs.
@@ -115,7 +115,35 @@ edit_case  ctrl-backspace-is-the-editors 2:3    -  'C-BSpace' \
 # Alt+BackSpace is the editor's undo: it takes back the typed q instead of
 # outdenting the line that q now leads.
 edit_case  alt-backspace-is-the-editors  2:3    -  'q; Left; M-BSpace' \
-  '  x\n\t\tfoo\n' '  x\n\t\tfoo\n' 17 "$alt_taken"
+  '  x\n\t\tfoo\n' '  x\n\t\tfoo\n' 17 "$modifiers_unread"
+# Shift+BackSpace is BackSpace: it outdents.
+edit_case  shift-backspace-outdents      4:17   -  'S-BSpace' \
+  "$readme" "$readme_once" 9
+
+# ---- BackSpace's other meanings ---------------------------------------------
+selection_unread="far170: a 1.70 plugin's rule leaves selections out of account: it outdents"
+
+#          name                          cursor setting keys
+# A block selected backwards to the line's first character: BackSpace
+# deletes the block, as the editor's own BackSpace does with persistent
+# blocks off and on.
+edit_case  backspace-deletes-a-selection 2:11   -  'S-Left; S-Left; BSpace' \
+  '    x\n        ab\n' '    x\n        \n' 9 "$selection_unread"
+# With the cursor kept within a line's text, a line of blanks is given the
+# reference line's indentation, so that the next character typed stands at
+# the reference column.
+edit_case  blank-line-without-cursor-beyond-end 2:13 off 'BSpace; z' \
+  '  \tx\n            \n' '  \tx\n  \tz\n' 10
+case_options blank-line-without-cursor-beyond-end no-cursor-beyond-eol
+# The setting from the editor's plugin menu (F11), stored and in force at
+# once and after a restart.
+edit_case  editor-menu-opens-the-settings 2:13 off \
+  'F11; ?Dentaro outdent; Enter; ?[ ] Fill blank lines with indentation; Space;
+   ?[x] Fill blank lines with indentation; Enter; !Fill blank lines with indentation; BSpace' \
+  '  \tx\n            \n' '  \tx\n  \t\n' 9 \
+  "far170: a 1.70 plugin has no entry in the editor's plugin menu"
+case_checks editor-menu-opens-the-settings 'stored=1; restart=blank-line-setting-on'
+
 
 # ---- far2l's own --------------------------------------------------------------
 

@@ -71,8 +71,15 @@ far2l_start() {
 
 host_edit() {
   local line=${3%:*}
-  far2l_start "$1" "-e$3" "$2"
+  far2l_start "$1" "${@:4}" "-e$3" "$2"
   screen_wait --regex "Line +$line/[0-9]+ +Col "
+}
+
+host_switches() {
+  case $1 in
+    no-cursor-beyond-eol) echo -set:Editor.EditorCursorBeyondEOL=0 ;;
+    *) echo "no far2l switch for the host option $1" >&2; return 1 ;;
+  esac
 }
 
 host_panels() {
@@ -96,15 +103,16 @@ host_barrier() {
 # far2l runs --mortal: it ends with its terminal.
 host_quit() { screen_stop "$session_name"; }
 
-# far2l's terminal front end cannot tell Ctrl+BackSpace or Alt+BackSpace
-# from other keys, so these go in as the win32-input-mode sequences far2l
-# reads: virtual key 8, scan code 14, character 8, pressed and released,
-# with the control state (8 left Ctrl, 2 left Alt).
+# far2l's terminal front end cannot tell Ctrl+BackSpace, Alt+BackSpace or
+# Shift+BackSpace from other keys, so these go in as the win32-input-mode
+# sequences far2l reads: virtual key 8, scan code 14, character 8, pressed
+# and released, with the control state (8 left Ctrl, 2 left Alt, 16 Shift).
 far2l_key() {
   local state
   case $1 in
     C-BSpace) state=8 ;;
     M-BSpace) state=2 ;;
+    S-BSpace) state=16 ;;
     *) screen_keys "$1"; return ;;
   esac
   screen_keys -l $'\e'"[8;14;8;1;$state;1_"$'\e'"[8;14;8;0;$state;1_"

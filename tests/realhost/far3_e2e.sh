@@ -117,7 +117,18 @@ prepare_host() {
   echo "host $arch ready in $(seconds_since "$started") (Wine prefix $prefix)"
 }
 
-host_edit() { far_start "$1" "$2" -l "$3"; }
+host_edit() {
+  local switch switches=()
+  for switch in "${@:4}"; do switches+=(-o "$switch"); done
+  far_start "$1" "$2" -l "$3" ${switches[@]+"${switches[@]}"}
+}
+
+host_switches() {
+  case $1 in
+    no-cursor-beyond-eol) echo -set:Editor.EditorCursorBeyondEOL=false ;;
+    *) echo "no FAR 3 switch for the host option $1" >&2; return 1 ;;
+  esac
+}
 
 host_panels() {
   local profile=$1 option switches=()

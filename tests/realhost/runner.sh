@@ -9,9 +9,13 @@
 #   subject                   the subject's name in the report
 #   left_out_here             the names of the LEFT-OUT markers that apply
 #                             here (e.g. "far3 far170")
-#   host_edit PROFILE FILE CURSOR   the host started on PROFILE with FILE in
-#                             its editor, the cursor at CURSOR (LINE:CHARACTER,
-#                             from 1); returns once the editor shows
+#   host_edit PROFILE FILE CURSOR [SWITCH...]   the host started on PROFILE
+#                             with FILE in its editor, the cursor at CURSOR
+#                             (LINE:CHARACTER, from 1), with the extra
+#                             switches SWITCH...; returns once the editor shows
+#   host_switches OPTION      prints the host's switches, one a line, that
+#                             set one of the host options cases may name
+#                             (case_options)
 #   host_panels PROFILE OPTION...   the host started on PROFILE in its
 #                             panels, with the extra switches OPTION...
 #   host_barrier              returns once every key sent so far is handled
@@ -22,7 +26,7 @@
 # Then it calls run_cases [CASE...] (all by default); its status is 0 when
 # every case run passed.
 
-declare -A kind cursor setting keys before after col options checks left_out
+declare -A kind cursor setting keys before after col options checks left_out host_options
 order=()
 edit_case() {
   kind[$1]=edit cursor[$1]=$2 setting[$1]=$3 keys[$1]=$4 before[$1]=$5 after[$1]=$6 col[$1]=$7
@@ -32,6 +36,13 @@ panel_case() {
   kind[$1]=panel options[$1]=$2 setting[$1]=$3 keys[$1]=$4 checks[$1]=$5
   left_out_markers "$1" "${@:6}"
 }
+# case_options NAME OPTION...: edit case NAME runs with these host options
+# (no-cursor-beyond-eol: the editor keeps the cursor within a line's text).
+case_options() { host_options[$1]=${*:2}; }
+# case_checks NAME CHECKS: after edit case NAME, the checks of a panel case
+# (stored=V, restart=CASE) are made too.
+case_checks() { checks[$1]=$2; }
+
 left_out_markers() {
   local name=$1 marker
   shift
@@ -69,7 +80,11 @@ run_edit() {
   if [ -z "${3:-}" ] && [ "${setting[$name]}" != - ]; then
     store_write "$profile" "$(setting_value "${setting[$name]}")"
   fi
-  host_edit "$profile" "$file" "${cursor[$name]}"
+  local option switches=()
+  for option in ${host_options[$name]:-}; do
+    mapfile -t -O ${#switches[@]} switches < <(host_switches "$option")
+  done
+  host_edit "$profile" "$file" "${cursor[$name]}" ${switches[@]+"${switches[@]}"}
   screen_play "${keys[$name]}"
   host_barrier
   shown=$(screen_row 1)
@@ -85,6 +100,26 @@ run_edit() {
     problems+=$'\n'"---- saved:"$'\n'"$(od -c "$file")"$'\n'
   fi
   [ -z "$problems" ] || { printf '%s' "$problems" >&2; return 1; }
+  [ -n "${3:-}" ] || run_checks_after "$name" "$dir" "$profile"
+}
+
+# The stored= and restart= checks of case NAME, once the host has quit.
+run_checks_after() {
+  local name=$1 dir=$2 profile=$3 check list
+  mapfile -d ';' -t list < <(printf %s "${checks[$name]:-}")
+  for check in "${list[@]}"; do
+    check=${check// /}
+    case $check in
+      stored=*)
+        local stored
+        stored=$(store_read "$profile") || stored=nothing
+        [ "$stored" = "${check#stored=}" ] || {
+          echo "the store holds CopySpaces \"$stored\", not ${check#stored=}" >&2
+          return 1
+        } ;;
+      restart=*) run_edit "${check#restart=}" "$dir/${check#restart=}" "$profile" ;;
+    esac
+  done
 }
 
 # The dialog on the screen, with a check box and buttons: the host's own
@@ -130,19 +165,7 @@ run_panel() {
   # set off, such as storing the setting: the host is quit only after that.
   [[ ${checks[$name]} != *stored=* ]] || host_barrier
   host_quit
-  for check in "${list[@]}"; do
-    check=${check// /}
-    case $check in
-      stored=*)
-        local stored
-        stored=$(store_read "$profile") || stored=nothing
-        [ "$stored" = "${check#stored=}" ] || {
-          echo "the store holds CopySpaces \"$stored\", not ${check#stored=}" >&2
-          return 1
-        } ;;
-      restart=*) run_edit "${check#restart=}" "$dir/${check#restart=}" "$profile" ;;
-    esac
-  done
+  run_checks_after "$name" "$dir" "$profile"
 }
 
 run_cases() {
