@@ -144,7 +144,7 @@ for ((round = 1; round <= rounds; round++)); do
     case $editor in
       dentaro) measure dentaro "$program" >>"$results" ;;
       nano) measure nano nano --ignorercfiles --constantshow --nohelp >>"$results" ;;
-      vim) measure vim vim -u NONE -i NONE -N -n -c "'set ruler showmode nowrap backspace=indent,eol,start'" \
+      vim) measure vim vim -u NONE -i NONE -N -n -c 'set ruler showmode nowrap backspace=indent,eol,start' \
              >>"$results" ;;
       *) echo "bench-try: no editor \"$editor\"" >&2; exit 2 ;;
     esac
