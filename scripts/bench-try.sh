@@ -10,6 +10,11 @@
 # VmHWM at the end, beside the file's size. nano and vim are installed from
 # Debian's packages for this benchmark only; --editors "dentaro vim" picks
 # fewer.
+# A phase's time is mostly this script's own: every poll of the screen
+# starts tmux and grep, whatever the editor. So each editor's own cost is
+# shown beside it: the processor time its process used over the three
+# phases (user and system, from /proc/PID/stat, in steps of 1/CLK_TCK s:
+# give enough KEYS for it to count).
 #
 #   bench-try.sh [--long-line MIB] [--editors "dentaro nano vim"] [LINES [KEYS [ROUNDS]]]
 set -euo pipefail
@@ -55,6 +60,8 @@ file_bytes=$(stat -c %s "$work/original.txt")
 total=$((lines + 1))  # the empty line after the last LF
 
 now() { date +%s.%N; }
+# The processor time a process has used, user and system, in clock ticks.
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 screen() { tmux -S "$socket" capture-pane -p -t bench; }
 # Waits (10 minutes at most) until the screen matches an extended regex.
 wait_for() {
@@ -111,6 +118,8 @@ measure() {
   "prepare_$name"
   local pid
   pid=$(cat "$work/pid")
+  local cpu_before
+  cpu_before=$(cpu_ticks "$pid")
 
   local start typed entered joined
   start=$(now)
@@ -129,13 +138,15 @@ measure() {
   joined=$(now)
   local peak
   peak=$(awk '/^VmHWM/ { print $2 }' "/proc/$pid/status")
+  local cpu=$(($(cpu_ticks "$pid") - cpu_before))
   tmux -S "$socket" kill-server 2>/dev/null || true
   # dentaro-try, its terminal gone, rescues the unsaved text beside the file;
   # the next round's open would announce that rescue instead of the position.
   for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   rm -f "$work"/doc.txt.rescued*
   awk -v name="$name" -v peak="$peak" -v a="$start" -v b="$typed" -v c="$home" -v d="$entered" \
-    -v e="$joined" 'BEGIN { print name, b - a, d - c, e - d, peak }'
+    -v e="$joined" -v cpu="$cpu" -v tick="$(getconf CLK_TCK)" \
+    'BEGIN { print name, b - a, d - c, e - d, peak, cpu / tick }'
 }
 
 results=$work/results
@@ -144,7 +155,7 @@ for ((round = 1; round <= rounds; round++)); do
     case $editor in
       dentaro) measure dentaro "$program" >>"$results" ;;
       nano) measure nano nano --ignorercfiles --constantshow --nohelp >>"$results" ;;
-      vim) measure vim vim -u NONE -i NONE -N -n -c "'set ruler showmode nowrap backspace=indent,eol,start'" \
+      vim) measure vim vim -u NONE -i NONE -N -n -c 'set ruler showmode nowrap backspace=indent,eol,start' \
              >>"$results" ;;
       *) echo "bench-try: no editor \"$editor\"" >&2; exit 2 ;;
     esac
@@ -153,13 +164,14 @@ done
 
 echo "$lines lines, $file_bytes bytes; $count keys a phase; $rounds rounds, the mean:"
 awk -v keys="$count" -v bytes="$file_bytes" '
-  { n[$1]++; t[$1] += $2; e[$1] += $3; j[$1] += $4; if ($5 > p[$1]) p[$1] = $5 }
+  { n[$1]++; t[$1] += $2; e[$1] += $3; j[$1] += $4; if ($5 > p[$1]) p[$1] = $5; c[$1] += $6 }
   END {
-    printf "%-8s %14s %14s %14s %18s\n", "editor", "typing us/key", "Enter us/key", "join us/key", "peak MiB (x file)"
+    printf "%-8s %14s %14s %14s %18s %16s\n", "editor", "typing us/key", "Enter us/key", "join us/key",
+           "peak MiB (x file)", "own CPU us/key"
     for (name in n)
-      printf "%-8s %14.0f %14.0f %14.0f %10.1f (%.2f)\n", name, t[name] / n[name] / keys * 1e6,
+      printf "%-8s %14.0f %14.0f %14.0f %10.1f (%7.2f) %16.1f\n", name, t[name] / n[name] / keys * 1e6,
              e[name] / n[name] / keys * 1e6, j[name] / n[name] / keys * 1e6,
-             p[name] / 1024, p[name] * 1024 / bytes
+             p[name] / 1024, p[name] * 1024 / bytes, c[name] / n[name] / (3 * keys) * 1e6
     for (other in n)
       if (other != "dentaro" && n["dentaro"])
         printf "%-8s %14.2f %14.2f %14.2f\n", "vs " other, t["dentaro"] / t[other], e["dentaro"] / e[other],

@@ -2,8 +2,9 @@
 # Installs what building and testing need, from Debian's packages, and only
 # what is missing: safe to run again. Runs as root or through sudo.
 #
-#   setup.sh        everything the tests need
-#   setup.sh --try  only what the module and the try-out editor need
+#   setup.sh          everything the tests need
+#   setup.sh --try    only what the module and the try-out editor need
+#   setup.sh --far2l  only what the far2l packages need (a compiler, CMake)
 set -euo pipefail
 
 packages=(
@@ -14,9 +15,10 @@ packages=(
   clang libclang-rt-dev
   libsqlite3-dev sqlite3 attr
 )
-if [ "${1:-}" = --try ]; then
-  packages=(cmake g++ make libncurses-dev libsqlite3-dev)
-fi
+case ${1:-} in
+  --try) packages=(cmake g++ make libncurses-dev libsqlite3-dev) ;;
+  --far2l) packages=(cmake g++ make) ;;
+esac
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
