@@ -81,6 +81,9 @@ struct PluginInfo {
   DWORD SysID;
 };
 
+// Message flags: a warning's colours.
+constexpr DWORD FMSG_WARNING = 0x0001;
+
 // ---- Dialogs ----------------------------------------------------------------
 
 constexpr int DI_TEXT = 0;
@@ -194,6 +197,11 @@ struct EditorUndoRedo {
 // ---- Services the host offers through PluginStartupInfo ---------------------
 
 using FARAPIGETMSG = const wchar_t* (*)(INT_PTR PluginNumber, int MsgId);
+// Items[0] is the title, then the lines; the last ButtonsNumber items are
+// buttons. Returns the index of the chosen button, -1 when cancelled.
+using FARAPIMESSAGE = INT_PTR (*)(INT_PTR PluginNumber, DWORD Flags, const wchar_t* HelpTopic,
+                                  const wchar_t* const* Items, int ItemsNumber,
+                                  int ButtonsNumber);
 using FARAPIEDITORCONTROL = int (*)(int Command, void* Param);
 using FARWINDOWPROC = LONG_PTR (*)(HANDLE hDlg, int Msg, int Param1, LONG_PTR Param2);
 using FARAPIDIALOGINIT = HANDLE (*)(INT_PTR PluginNumber, int X1, int Y1, int X2, int Y2,
@@ -215,7 +223,7 @@ struct PluginStartupInfo {
   INT_PTR ModuleNumber;
   const wchar_t* RootKey;
   void* Menu;
-  void* Message;
+  FARAPIMESSAGE Message;
   FARAPIGETMSG GetMsg;
   void* Control;
   void* SaveScreen;

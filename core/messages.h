@@ -8,6 +8,13 @@ enum MessageNumber : int {
   MsgCopySpaces = 1,  // the check box's label
   MsgOk = 2,          // the accept button
   MsgCancel = 3,      // the cancel button
+  // The warning when an accepted setting cannot be stored: its first line,
+  // the reason (the store could not be opened, or not written), and what
+  // the new value does meanwhile.
+  MsgNotStored = 4,
+  MsgStoreNotOpened = 5,
+  MsgStoreNotWritten = 6,
+  MsgHoldsForSession = 7,
 };
 
 }  // namespace dentaro

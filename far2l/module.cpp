@@ -1,11 +1,12 @@
 // The module's entry points for far2l's wide interface, and the module-wide
-// state they own. Subsystems get what they need of it as arguments.
+// state they own. Each export checks what it is handed and hands the
+// binding contract's steps (core/binding.h) this host's adapter.
 #include <cstring>
 
 #include "abi/far2l.h"
+#include "core/binding.h"
 #include "core/messages.h"
-#include "far2l/dialog.h"
-#include "far2l/outdent.h"
+#include "far2l/adapter.h"
 #include "far2l/settings.h"
 
 namespace dentaro_far2l {
@@ -13,9 +14,6 @@ namespace {
 
 using namespace far2l;
 using dentaro::MessageNumber;
-using dentaro::MsgCancel;
-using dentaro::MsgCopySpaces;
-using dentaro::MsgOk;
 using dentaro::MsgTitle;
 
 constexpr wchar_t kTitle[] = L"Dentaro";
@@ -37,8 +35,7 @@ const wchar_t* ConfigMenuStrings[1];
 // The host's text for a message number, valid until the user switches the
 // host's language; null when the host gives none.
 const wchar_t* GetMessageText(MessageNumber messageNumber) {
-  if (HostInfo.GetMsg == nullptr) return nullptr;
-  return HostInfo.GetMsg(HostInfo.ModuleNumber, messageNumber);
+  return Host(HostInfo, SettingsPath).MessageText(messageNumber);
 }
 
 }  // namespace
@@ -62,8 +59,9 @@ void SetStartupInfoW(const PluginStartupInfo* Info) noexcept {
   if (size < 0 || static_cast<std::size_t>(size) < kStartupInfoUsedSize) return;
   std::memcpy(&HostInfo, Info,
               static_cast<std::size_t>(size) < sizeof HostInfo ? size : sizeof HostInfo);
-  CopySpaces = SettingsFilePathFromEnvironment(SettingsPath, sizeof SettingsPath) &&
-               LoadSettings(SettingsPath);
+  SettingsFilePathFromEnvironment(SettingsPath, sizeof SettingsPath);
+  Host host(HostInfo, SettingsPath);
+  dentaro::LoadSetting(host, CopySpaces);
 }
 
 void GetPluginInfoW(PluginInfo* Info) noexcept {
@@ -79,17 +77,12 @@ void GetPluginInfoW(PluginInfo* Info) noexcept {
 
 // There is one menu entry, so the item number says nothing.
 int ConfigureW(int /*ItemNumber*/) noexcept {
-  const DialogTexts texts{GetMessageText(MsgTitle), GetMessageText(MsgCopySpaces),
-                          GetMessageText(MsgOk), GetMessageText(MsgCancel)};
-  bool checked = CopySpaces;
-  if (!ShowSettingsDialog(HostInfo, texts, &checked)) return 0;
-  // A setting that cannot be stored still holds until far2l ends.
-  if (SettingsPath[0] != '\0') SaveSettings(SettingsPath, checked);
-  CopySpaces = checked;
-  return 1;
+  Host host(HostInfo, SettingsPath);
+  return dentaro::Configure(host, CopySpaces);
 }
 
 int ProcessEditorInputW(const INPUT_RECORD* Rec) noexcept {
   if (Rec == nullptr) return 0;
-  return OutdentOnBackSpace(*Rec, HostInfo.EditorControl, CopySpaces);
+  Host host(HostInfo, SettingsPath);
+  return dentaro::AnswerEditorInput(host, *Rec, CopySpaces);
 }
