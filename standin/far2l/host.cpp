@@ -116,6 +116,7 @@ PluginStartupInfo Host::StartupInfo(const std::wstring& modulePath) {
   info.ModuleNumber = kModuleNumber;
   info.RootKey = kRootKey;
   info.GetMsg = &GetMsgService;
+  info.Message = &MessageService;
   info.EditorControl = &EditorControlService;
   info.DialogInit = &DialogInitService;
   info.DialogRun = &DialogRunService;
@@ -297,6 +298,17 @@ const wchar_t* Host::GetMsgService(INT_PTR pluginNumber, int messageNumber) noex
   if (messageNumber < 0 || messageNumber >= static_cast<int>(host.messages_.size()))
     return nullptr;
   return host.messages_[messageNumber].c_str();
+}
+
+// ---- Message ---------------------------------------------------------------------------
+
+INT_PTR Host::MessageService(INT_PTR pluginNumber, DWORD flags, const wchar_t* helpTopic,
+                             const wchar_t* const* items, int count, int buttons) noexcept {
+  Host& host = *activeHost;
+  host.CheckPluginNumber("Message", pluginNumber);
+  host.messageCalls_.push_back(
+      standin::CopyMessage<std::wstring>(flags, helpTopic, items, count, buttons));
+  return -1;
 }
 
 // ---- The dialog services -------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "abi/far2l.h"
+#include "standin/common/message_call.h"
 #include "standin/common/refusals.h"
 
 namespace standin_far2l {
@@ -137,6 +138,11 @@ class Host {
   void FailDialogInit(bool on) { failDialogInit_ = on; }
   const std::vector<DialogCall>& DialogCalls() const { return dialogCalls_; }
 
+  // Every call of the Message service, in order; each answers -1 (Esc).
+  const std::vector<standin::MessageCall<std::wstring>>& MessageCalls() const {
+    return messageCalls_;
+  }
+
   static far2l::LONG_PTR DefDlgProcService(far2l::HANDLE dialog, int message, int param1,
                                           far2l::LONG_PTR param2) noexcept;
 
@@ -150,6 +156,9 @@ class Host {
                                          far2l::FARWINDOWPROC procedure,
                                          far2l::LONG_PTR param) noexcept;
   static int DialogRunService(far2l::HANDLE dialog) noexcept;
+  static far2l::INT_PTR MessageService(far2l::INT_PTR pluginNumber, far2l::DWORD flags,
+                                       const wchar_t* helpTopic, const wchar_t* const* items,
+                                       int count, int buttons) noexcept;
   static void DialogFreeService(far2l::HANDLE dialog) noexcept;
   static far2l::LONG_PTR SendDlgMessageService(far2l::HANDLE dialog, int message, int param1,
                                                far2l::LONG_PTR param2) noexcept;
@@ -185,6 +194,7 @@ class Host {
   DialogRunner dialogRunner_;
   bool failDialogInit_ = false;
   std::vector<DialogCall> dialogCalls_;
+  std::vector<standin::MessageCall<std::wstring>> messageCalls_;
   struct OpenDialog {
     std::size_t call;  // index into dialogCalls_
     std::map<int, int> checks;
