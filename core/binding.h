@@ -82,6 +82,15 @@ constexpr std::uint16_t kBackSpaceKey = 0x08;     // VK_BACK
 constexpr std::uint32_t kCtrlKeys = 0x0004 | 0x0008;  // right and left Ctrl
 constexpr std::uint32_t kAltKeys = 0x0001 | 0x0002;   // right and left Alt
 
+// Whether a host declares the console's values as above: each adapter
+// checks its own declarations with a static_assert of this.
+constexpr bool SameKeyValues(std::uint32_t keyEvent, std::uint32_t macroKeyEvent = kMacroKeyEvent,
+                             std::uint32_t backSpaceKey = kBackSpaceKey,
+                             std::uint32_t ctrlKeys = kCtrlKeys, std::uint32_t altKeys = kAltKeys) {
+  return keyEvent == kKeyEvent && macroKeyEvent == kMacroKeyEvent &&
+         backSpaceKey == kBackSpaceKey && ctrlKeys == kCtrlKeys && altKeys == kAltKeys;
+}
+
 enum class BackSpaceIs {
   AsciiCharacter8,    // the event's 8-bit character is 8, whatever the key
   UnicodeCharacter8,  // its 16-bit character is 8 (U+0108 is text)
@@ -249,6 +258,15 @@ constexpr int kItemTypeOf[] = {3, 8, 0, 7};  // by DialogItemKind: DI_DOUBLEBOX,
 constexpr std::uint32_t kCentreGroupFlag = 0x4000;  // DIF_CENTERGROUP
 constexpr std::uint32_t kSeparatorFlag = 0x10000;   // DIF_SEPARATOR
 constexpr int kGetCheckMessage = 25;                // DM_GETCHECK
+
+// Whether a host declares the dialog values as above (each adapter checks).
+constexpr bool SameDialogValues(int doubleBox, int checkBox, int text, int button,
+                                std::uint64_t separator, std::uint64_t centreGroup = kCentreGroupFlag,
+                                int getCheck = kGetCheckMessage) {
+  return doubleBox == kItemTypeOf[0] && checkBox == kItemTypeOf[1] && text == kItemTypeOf[2] &&
+         button == kItemTypeOf[3] && separator == kSeparatorFlag &&
+         centreGroup == kCentreGroupFlag && getCheck == kGetCheckMessage;
+}
 
 // Internal to each module: a shared (unique) symbol would keep the host from
 // unloading it.

@@ -12,8 +12,9 @@
 
 namespace dentaro_far170 {
 
-static_assert(KEY_EVENT == dentaro::kKeyEvent && DI_DOUBLEBOX == 3 && DI_CHECKBOX == 8 &&
-              DI_TEXT == 0 && DI_BUTTON == 7 && DIF_SEPARATOR == dentaro::kSeparatorFlag);
+static_assert(dentaro::SameKeyValues(KEY_EVENT) &&
+              dentaro::SameDialogValues(DI_DOUBLEBOX, DI_CHECKBOX, DI_TEXT, DI_BUTTON,
+                                        DIF_SEPARATOR));
 
 class Host {
  public:

@@ -15,15 +15,13 @@ namespace dentaro_far2l {
 // The help topic F1 shows in the dialog (and Shift+F1 on the menu entry).
 constexpr wchar_t kHelpTopic[] = L"Config";
 
-static_assert(far2l::KEY_EVENT == dentaro::kKeyEvent &&
-              far2l::FARMACRO_KEY_EVENT == dentaro::kMacroKeyEvent &&
-              far2l::VK_BACK == dentaro::kBackSpaceKey &&
-              dentaro::kCtrlKeys == (far2l::LEFT_CTRL_PRESSED | far2l::RIGHT_CTRL_PRESSED) &&
-              dentaro::kAltKeys == (far2l::LEFT_ALT_PRESSED | far2l::RIGHT_ALT_PRESSED) &&
-              far2l::DI_DOUBLEBOX == 3 && far2l::DI_CHECKBOX == 8 && far2l::DI_TEXT == 0 &&
-              far2l::DI_BUTTON == 7 && far2l::DIF_SEPARATOR == dentaro::kSeparatorFlag &&
-              far2l::DIF_CENTERGROUP == dentaro::kCentreGroupFlag &&
-              far2l::DM_GETCHECK == dentaro::kGetCheckMessage);
+static_assert(
+    dentaro::SameKeyValues(far2l::KEY_EVENT, far2l::FARMACRO_KEY_EVENT, far2l::VK_BACK,
+                           far2l::LEFT_CTRL_PRESSED | far2l::RIGHT_CTRL_PRESSED,
+                           far2l::LEFT_ALT_PRESSED | far2l::RIGHT_ALT_PRESSED) &&
+    dentaro::SameDialogValues(far2l::DI_DOUBLEBOX, far2l::DI_CHECKBOX, far2l::DI_TEXT,
+                              far2l::DI_BUTTON, far2l::DIF_SEPARATOR, far2l::DIF_CENTERGROUP,
+                              far2l::DM_GETCHECK));
 
 // The settings file, for one load or one save.
 class SettingsFile {

@@ -21,12 +21,14 @@ constexpr far3::GUID kDialogGuid = {
 constexpr far3::GUID kNotStoredGuid = {
     0x9720423c, 0xf88c, 0x41d5, {0xa5, 0x25, 0x6a, 0x5e, 0xce, 0xb3, 0x14, 0x48}};
 
-static_assert(far3::KEY_EVENT == dentaro::kKeyEvent &&
-              far3::FARMACRO_KEY_EVENT == dentaro::kMacroKeyEvent &&
-              far3::DI_DOUBLEBOX == 3 && far3::DI_CHECKBOX == 8 && far3::DI_TEXT == 0 &&
-              far3::DI_BUTTON == 7 && far3::DIF_SEPARATOR == dentaro::kSeparatorFlag &&
-              far3::DIF_CENTERGROUP == dentaro::kCentreGroupFlag &&
-              far3::DM_GETCHECK == dentaro::kGetCheckMessage);
+// Some of these names are the system's macros on Windows, so they are named
+// unqualified.
+namespace pins {
+using namespace far3;
+static_assert(dentaro::SameKeyValues(KEY_EVENT, FARMACRO_KEY_EVENT) &&
+              dentaro::SameDialogValues(DI_DOUBLEBOX, DI_CHECKBOX, DI_TEXT, DI_BUTTON,
+                                        DIF_SEPARATOR, DIF_CENTERGROUP, DM_GETCHECK));
+}  // namespace pins
 
 class Host {
  public:

@@ -24,8 +24,10 @@ SettingsStore::SettingsStore(FARAPISETTINGSCONTROL control, const GUID& pluginId
   FarSettingsCreate create{sizeof create, pluginId, INVALID_HANDLE_VALUE};
   // A handle the host did not fill stays invalid.
   if (control_(INVALID_HANDLE_VALUE, SCTL_CREATE, PSL_ROAMING, &create) != 0 &&
-      create.Handle != INVALID_HANDLE_VALUE && create.Handle != nullptr)
+      create.Handle != INVALID_HANDLE_VALUE && create.Handle != nullptr) {
     handle_ = create.Handle;
+    open_ = true;
+  }
 }
 
 SettingsStore::~SettingsStore() {

@@ -16,7 +16,7 @@ class SettingsStore {
   SettingsStore(const SettingsStore&) = delete;
   SettingsStore& operator=(const SettingsStore&) = delete;
 
-  bool IsOpen() const { return handle_ != far3::INVALID_HANDLE_VALUE; }
+  bool IsOpen() const { return open_; }
   // The host names no reason for a store it cannot open or write.
   int OpenError() const { return -1; }
 
@@ -31,7 +31,8 @@ class SettingsStore {
 
  private:
   far3::FARAPISETTINGSCONTROL control_;
-  far3::HANDLE handle_ = far3::INVALID_HANDLE_VALUE;
+  far3::HANDLE handle_ = nullptr;
+  bool open_ = false;
 };
 
 }  // namespace dentaro_far3

@@ -3,6 +3,8 @@
 // them from. The 1.70 package holds the same in the console's code page.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -30,11 +32,30 @@ inline const std::vector<std::string> kRussian = {
     "Новое значение действует до выхода.",
 };
 
-// Both languages, as the language files name them.
+// Both languages, as the language files name them, and each package's file.
 struct Language {
   const char* name;
   const std::vector<std::string>* messages;
+  const char* file;
 };
-inline const Language kLanguages[] = {{"English", &kEnglish}, {"Russian", &kRussian}};
+inline const Language kLanguages[] = {{"English", &kEnglish, "DentaroEng.lng"},
+                                      {"Russian", &kRussian, "DentaroRus.lng"}};
+
+// The texts a module shows: its menu entry, then its dialog's title, check
+// box and buttons, as UTF-8.
+inline std::vector<std::string> ShownTexts(const std::vector<std::string>& messages) {
+  return {messages[0], messages[0], messages[1], messages[2], messages[3]};
+}
+
+// For each language: `show(file)` has the host serve that language file and
+// returns what the module then shows (ShownTexts' order), which is compared
+// with the language's texts.
+template <class Show>
+void ExpectEachLanguageShown(Show show) {
+  for (const Language& language : kLanguages) {
+    SCOPED_TRACE(language.file);
+    EXPECT_EQ(show(language.file), ShownTexts(*language.messages));
+  }
+}
 
 }  // namespace language_texts

@@ -14,6 +14,7 @@
 
 namespace {
 
+using language_texts::kEnglish;
 using testing_registry::StoredValue;
 
 class SettingsTest : public ModuleTest {
@@ -199,11 +200,11 @@ TEST_F(SettingsTest, TheDialogShowsFiveItems) {
     std::string data;
   };
   const Item expected[] = {
-      {DI_DOUBLEBOX, 3, 1, 46, 5, 0, 0, 0, 0, "Dentaro outdent"},
-      {DI_CHECKBOX, 4, 2, 45, 2, 1, -1, 0, 0, "&Fill blank lines with indentation"},
+      {DI_DOUBLEBOX, 3, 1, 46, 5, 0, 0, 0, 0, kEnglish[0]},
+      {DI_CHECKBOX, 4, 2, 45, 2, 1, -1, 0, 0, kEnglish[1]},
       {DI_TEXT, -1, 3, 0, 0, 0, 0, DIF_SEPARATOR, 0, ""},
-      {DI_BUTTON, 4, 4, 14, 4, 0, 0, 0, -1, "OK"},
-      {DI_BUTTON, 16, 4, 26, 4, 0, 0, 0, 0, "Cancel"},
+      {DI_BUTTON, 4, 4, 14, 4, 0, 0, 0, -1, kEnglish[2]},
+      {DI_BUTTON, 16, 4, 26, 4, 0, 0, 0, 0, kEnglish[3]},
   };
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE("item " + std::to_string(i));

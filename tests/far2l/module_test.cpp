@@ -6,6 +6,7 @@
 
 #include "standin/common/language_file.h"
 #include "tests/far2l/far2l_fixture.h"
+#include "tests/language_texts.h"
 
 namespace {
 
@@ -118,35 +119,20 @@ TEST_F(Far2lTest, ADialogFar2lCannotMakeChangesNothing) {
 
 // The texts come from the language file beside the module, in far2l's
 // language, as GetMsg serves them.
-TEST_F(Far2lTest, TheDialogAndMenuTakeTheLanguageFilesTexts) {
-  const std::string folder = module_.Folder();
-  struct {
-    const char* file;
-    std::wstring title, checkBox, ok, cancel;
-  } const languages[] = {
-      {"DentaroEng.lng", L"Dentaro outdent", L"&Fill blank lines with indentation", L"OK",
-       L"Cancel"},
-      {"DentaroRus.lng", L"\x041e\x0442\x0441\x0442\x0443\x043f\x044b Dentaro",
-       L"&\x0417\x0430\x043f\x043e\x043b\x043d\x044f\x0442\x044c \x043f\x0443\x0441\x0442\x044b"
-       L"\x0435 \x0441\x0442\x0440\x043e\x043a\x0438 \x043e\x0442\x0441\x0442\x0443\x043f\x043e"
-       L"\x043c",
-       L"\x041f\x0440\x0438\x043d\x044f\x0442\x044c", L"\x041e\x0442\x043c\x0435\x043d\x0430"},
-  };
-  for (const auto& language : languages) {
-    SCOPED_TRACE(language.file);
-    ASSERT_TRUE(host_.LoadMessages(folder + "/" + language.file));
+TEST_F(Far2lTest, TheMenuAndDialogShowTheLanguageFilesTexts) {
+  host_.SetDialogRunner([](const standin_far2l::DialogCall&, auto&) { return -1; });
+  const auto utf8 = [](const std::wstring& text) { return standin_far2l::ToUtf8(text); };
+  language_texts::ExpectEachLanguageShown([&](const char* file) {
+    EXPECT_TRUE(host_.LoadMessages(module_.Folder() + "/" + file));
     Start();
-    PluginInfo info{};
-    module_.GetPluginInfoW(&info);
-    EXPECT_EQ(Escape(info.PluginConfigStrings[0]), Escape(language.title));
-    host_.SetDialogRunner([](const standin_far2l::DialogCall&, auto&) { return -1; });
     module_.ConfigureW(0);
     const std::vector<standin_far2l::DialogItemCopy>& items = host_.DialogCalls().back().items;
-    EXPECT_EQ(Escape(items.at(0).data), Escape(language.title));
-    EXPECT_EQ(Escape(items.at(1).data), Escape(language.checkBox));
-    EXPECT_EQ(Escape(items.at(3).data), Escape(language.ok));
-    EXPECT_EQ(Escape(items.at(4).data), Escape(language.cancel));
-  }
+    PluginInfo info{};
+    module_.GetPluginInfoW(&info);
+    return std::vector<std::string>{utf8(info.PluginConfigStrings[0]), utf8(items[0].data),
+                                    utf8(items[1].data), utf8(items[3].data),
+                                    utf8(items[4].data)};
+  });
 }
 
 // far2l shows the topic a line "@Config" opens, both for F1 in the dialog

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,11 @@ class Far3Test : public testing::Test {
   // The module's CopySpaces, as the dialog shows it (the dialog is then
   // cancelled, so nothing changes). Clears the call log.
   bool Flag();
+
+  // Another host serving `editor`, to the same module.
+  std::unique_ptr<standin3::Host3> NewHost(standin3::Editor& editor) {
+    return std::make_unique<standin3::Host3>(editor, global_.Guid);
+  }
 
   standin3::LoadedModule3 module_;
   far3::GlobalInfo global_;
