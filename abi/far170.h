@@ -71,6 +71,11 @@ using FARAPIDIALOG = int(FARAPI*)(int PluginNumber, int X1, int Y1, int X2,
                                   int Y2, const char* HelpTopic,
                                   FarDialogItem* Item, int ItemsNumber);
 using FARAPIEDITORCONTROL = int(FARAPI*)(int Command, void* Param);
+// Items[0] is the title, then the lines; the last ButtonsNumber items are
+// buttons. Returns the index of the chosen button, -1 when cancelled.
+using FARAPIMESSAGE = int(FARAPI*)(int PluginNumber, DWORD Flags, const char* HelpTopic,
+                                   const char* const* Items, int ItemsNumber,
+                                   int ButtonsNumber);
 
 // The host's startup record. Services this module does not call only hold
 // their places.
@@ -81,7 +86,7 @@ struct PluginStartupInfo {
   const char* RootKey;
   void* Menu;
   FARAPIDIALOG Dialog;
-  void* Message;
+  FARAPIMESSAGE Message;
   FARAPIGETMSG GetMsg;
   void* Control;
   void* SaveScreen;
@@ -122,6 +127,9 @@ struct PluginInfo {
 };
 
 constexpr DWORD PF_DISABLEPANELS = 0x0002;
+
+// Message flags: a warning's colours.
+constexpr DWORD FMSG_WARNING = 0x0001;
 
 // ---- Dialogs --------------------------------------------------------------
 

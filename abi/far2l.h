@@ -85,8 +85,8 @@ struct PluginInfo {
 
 // ---- Dialogs and messages ---------------------------------------------------
 
-constexpr DWORD FMSG_WARNING = 0x00000001;
-constexpr DWORD FMSG_MB_OK = 0x00010000;
+// Message flags: a warning's colours.
+constexpr DWORD FMSG_WARNING = 0x0001;
 
 constexpr int DI_TEXT = 0;
 constexpr int DI_DOUBLEBOX = 3;
@@ -199,7 +199,8 @@ struct EditorUndoRedo {
 // ---- Services the host offers through PluginStartupInfo ---------------------
 
 using FARAPIGETMSG = const wchar_t* (*)(INT_PTR PluginNumber, int MsgId);
-// Items: the title, then the lines; with FMSG_MB_OK the host adds the button.
+// Items[0] is the title, then the lines; the last ButtonsNumber items are
+// buttons. Returns the index of the chosen button, -1 when cancelled.
 using FARAPIMESSAGE = INT_PTR (*)(INT_PTR PluginNumber, DWORD Flags, const wchar_t* HelpTopic,
                                   const wchar_t* const* Items, int ItemsNumber,
                                   int ButtonsNumber);

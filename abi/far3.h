@@ -176,6 +176,10 @@ struct FarDialogItem {
   std::intptr_t Reserved[2];
 };
 
+// Message flags: a warning's colours.
+using FARMESSAGEFLAGS = std::uint64_t;
+constexpr FARMESSAGEFLAGS FMSG_WARNING = 0x0000000000000001;
+
 // ---- Editor commands and their records -------------------------------------
 
 enum EDITOR_CONTROL_COMMANDS : std::int32_t {
@@ -311,6 +315,13 @@ constexpr WORD FARMACRO_KEY_EVENT = KEY_EVENT | 0x8000;
 
 using FARAPIGETMSG = const Char*(FAR3API*)(const GUID* PluginId,
                                               std::intptr_t MsgId);
+// Items[0] is the title, then the lines; the last ButtonsNumber items are
+// buttons. Returns the index of the chosen button, -1 when cancelled.
+using FARAPIMESSAGE = std::intptr_t(FAR3API*)(const GUID* PluginId, const GUID* Id,
+                                              FARMESSAGEFLAGS Flags, const Char* HelpTopic,
+                                              const Char* const* Items,
+                                              std::size_t ItemsNumber,
+                                              std::intptr_t ButtonsNumber);
 using FARAPIEDITORCONTROL = std::intptr_t(FAR3API*)(std::intptr_t EditorID,
                                                     EDITOR_CONTROL_COMMANDS Command,
                                                     std::intptr_t Param1,
@@ -341,7 +352,7 @@ struct PluginStartupInfo {
   std::size_t StructSize;
   const Char* ModuleName;
   void* Menu;
-  void* Message;
+  FARAPIMESSAGE Message;
   FARAPIGETMSG GetMsg;
   void* PanelControl;
   void* SaveScreen;

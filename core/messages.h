@@ -8,9 +8,16 @@ enum MessageNumber : int {
   MsgCopySpaces = 1,  // the check box's label
   MsgOk = 2,          // the accept button
   MsgCancel = 3,      // the cancel button
+  // The warning when an accepted setting cannot be stored: its first line,
+  // the reason (the store could not be opened, or not written), and what
+  // the new value does meanwhile.
+  MsgNotStored = 4,
+  MsgStoreNotOpened = 5,
+  MsgStoreNotWritten = 6,
+  MsgHoldsForSession = 7,
   // The host hands over records of a layout the module does not know, so
   // it leaves BackSpace and the dialog alone.
-  MsgHostUnknown = 4,
+  MsgHostUnknown = 8,
 };
 
 }  // namespace dentaro

@@ -1,16 +1,16 @@
 // The module's four entry points, the only functions the host calls, and
 // the module-wide state they own: the only data that outlives a call of the
-// host. Each entry point hands the subsystem it calls what it works on.
+// host. Each entry point checks what it is handed and hands the binding
+// contract's steps (core/binding.h) this host's adapter.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+#include "abi/far170.h"
+#include "core/binding.h"
 #include "core/messages.h"
 #include "core/text_buffer.h"
-#include "abi/far170.h"
-#include "far170/outdent.h"
-#include "far170/dialog.h"
-#include "far170/settings.h"
+#include "far170/adapter.h"
 
 namespace dentaro_far170 {
 
@@ -29,8 +29,8 @@ PluginStartupInfo HostInfo;
 ByteBuffer SettingsKeyPath;
 
 // The one setting, a truth value: 0 off, any other value on. Written only by
-// LoadSettings and SaveSettings.
-std::int32_t CopySpaces;
+// the contract's LoadSetting and Configure.
+Host::Flag CopySpaces;
 
 // The configuration menu list handed to the host; it reads it after
 // GetPluginInfo has returned, so it lives as long as the module.
@@ -40,8 +40,7 @@ const char* ConfigMenuStrings[1];
 
 // The host's text for a message number; null when the host gives none.
 const char* GetMessageText(int messageNumber) {
-  if (HostInfo.GetMsg == nullptr) return nullptr;
-  return HostInfo.GetMsg(HostInfo.ModuleNumber, messageNumber);
+  return Host(HostInfo, SettingsKeyPath.Text()).MessageText(messageNumber);
 }
 
 // Every pointer of the record starts at a multiple of the pointer size, so a
@@ -84,13 +83,18 @@ using namespace dentaro_far170;
 
 // ---- The entry points -----------------------------------------------------------
 
+// A null record leaves the module idle, as one too short to reach a service.
 void FARAPI SetStartupInfo(const PluginStartupInfo* Info) noexcept {
+  std::memset(&HostInfo, 0, sizeof HostInfo);
+  if (Info == nullptr) return;
   CopyStartupRecord(Info);
   SettingsKeyPath = BuildSettingsKeyPath(HostInfo.RootKey);
-  LoadSettings(SettingsKeyPath.Text(), CopySpaces);
+  Host host(HostInfo, SettingsKeyPath.Text());
+  dentaro::LoadSetting(host, CopySpaces);
 }
 
 void FARAPI GetPluginInfo(PluginInfo* Info) noexcept {
+  if (Info == nullptr) return;
   // The record's own size: 44 bytes for a 32-bit host (pinned in far.h).
   Info->StructSize = sizeof(PluginInfo);
   Info->Flags = PF_DISABLEPANELS;
@@ -100,15 +104,12 @@ void FARAPI GetPluginInfo(PluginInfo* Info) noexcept {
 }
 
 int FARAPI Configure(int /*ItemNumber*/) noexcept {
-  if (HostInfo.Dialog == nullptr) return 0;
-  std::int32_t state = 0;
-  if (!ShowSettingsDialog({HostInfo.Dialog, HostInfo.ModuleNumber, &GetMessageText},
-                          CopySpaces, state))
-    return 0;
-  SaveSettings(SettingsKeyPath.Text(), state, CopySpaces);
-  return 1;
+  Host host(HostInfo, SettingsKeyPath.Text());
+  return dentaro::Configure(host, CopySpaces);
 }
 
 int FARAPI ProcessEditorInput(const INPUT_RECORD* Rec) noexcept {
-  return OutdentOnBackSpace(*Rec, HostInfo.EditorControl, CopySpaces != 0);
+  if (Rec == nullptr) return 0;
+  Host host(HostInfo, SettingsKeyPath.Text());
+  return dentaro::AnswerEditorInput(host, *Rec, CopySpaces != 0);
 }

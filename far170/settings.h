@@ -1,22 +1,40 @@
 // The stored CopySpaces setting: value "CopySpaces" in the key
 // HKEY_CURRENT_USER\<keyPath>, a REG_SZ of the one byte "1" or "0".
-//
-// `keyPath` is a NUL-terminated path below HKEY_CURRENT_USER; an empty one
-// means there is no settings key, and nothing is read or stored. `copySpaces`
-// is the flag the caller keeps: these two functions are the only ones that
-// write it.
 #pragma once
 
 #include <cstdint>
 
+#include "abi/registry.h"
+
 namespace dentaro_far170 {
 
-// Sets `copySpaces` to -1 or 0 from the stored value, or stores the default
-// "0" (leaving the flag as it is) when there is none that can be read.
-void LoadSettings(const char* keyPath, std::int32_t& copySpaces);
+// The settings key, opened (and created if missing) for one load or one
+// save, and closed when it goes.
+class SettingsKey {
+ public:
+  // `keyPath` is a NUL-terminated path below HKEY_CURRENT_USER; an empty one
+  // means there is no settings key, and none is opened.
+  explicit SettingsKey(const char* keyPath);
+  ~SettingsKey();
+  SettingsKey(const SettingsKey&) = delete;
+  SettingsKey& operator=(const SettingsKey&) = delete;
 
-// Sets `copySpaces` to `state` (unchanged, any nonzero value meaning on) and
-// stores it, provided the key can be opened; otherwise changes nothing.
-void SaveSettings(const char* keyPath, std::int32_t state, std::int32_t& copySpaces);
+  bool IsOpen() const { return key_ != nullptr; }
+  // The registry's result code for a key that could not be opened; -1 for
+  // no key at all.
+  int OpenError() const { return openError_; }
+
+  // -1 or 0 from the stored bytes: only exactly the text "1" is on, whatever
+  // the value's type. False, and `flag` untouched, when there is no value,
+  // it cannot be read, or it is longer than 64 bytes.
+  bool Read(std::int32_t& flag);
+  // Stores the one-byte text for `on`, without a terminating NUL: 0 when
+  // stored, else the registry's result code.
+  int Write(bool on);
+
+ private:
+  HKEY key_ = nullptr;
+  int openError_ = -1;
+};
 
 }  // namespace dentaro_far170

@@ -1,11 +1,12 @@
 // The module's entry points for far2l's wide interface, and the module-wide
-// state they own. Subsystems get what they need of it as arguments.
+// state they own. Each export checks what it is handed and hands the
+// binding contract's steps (core/binding.h) this host's adapter.
 #include <cstring>
 
 #include "abi/far2l.h"
+#include "core/binding.h"
 #include "core/messages.h"
-#include "far2l/dialog.h"
-#include "far2l/outdent.h"
+#include "far2l/adapter.h"
 #include "far2l/settings.h"
 
 namespace dentaro_far2l {
@@ -13,16 +14,14 @@ namespace {
 
 using namespace far2l;
 using dentaro::MessageNumber;
-using dentaro::MsgCancel;
-using dentaro::MsgCopySpaces;
 using dentaro::MsgHostUnknown;
 using dentaro::MsgOk;
 using dentaro::MsgTitle;
 
 constexpr wchar_t kTitle[] = L"Dentaro";
 
-// The host's startup record as SetStartupInfoW accepted it; all zero until
-// then, so that no service is called before.
+// The host's startup record as SetStartupInfoW accepted it, in far2l 2.7's
+// layout; all zero until then, so that no service is called before.
 PluginStartupInfo HostInfo;
 
 // The one setting: blank lines take the reference line's indentation.
@@ -44,8 +43,7 @@ const wchar_t* ConfigMenuStrings[1];
 // The host's text for a message number, valid until the user switches the
 // host's language; null when the host gives none.
 const wchar_t* GetMessageText(MessageNumber messageNumber) {
-  if (HostInfo.GetMsg == nullptr) return nullptr;
-  return HostInfo.GetMsg(HostInfo.ModuleNumber, messageNumber);
+  return Host(HostInfo, SettingsPath).MessageText(messageNumber);
 }
 
 // far2l 2.5 and 2.6's record in 2.7's layout: the same services, with no
@@ -70,15 +68,13 @@ PluginStartupInfo FromRelease25(const PluginStartupInfo25& old) {
 
 // A warning through far2l's message service, when the host gave one.
 void TellHostLayoutUnknown() {
-  if (HostInfo.Message == nullptr) return;
-  const wchar_t* title = GetMessageText(MsgTitle);
-  const wchar_t* text = GetMessageText(MsgHostUnknown);
-  const wchar_t* const items[] = {
-      title != nullptr ? title : kTitle,
-      text != nullptr ? text
-                      : L"This far2l hands plugins a startup record Dentaro does not know.",
-  };
-  HostInfo.Message(HostInfo.ModuleNumber, FMSG_WARNING | FMSG_MB_OK, nullptr, items, 2, 0);
+  const wchar_t* const fallback[] = {
+      kTitle, L"This far2l hands plugins a startup record Dentaro does not know.", L"OK"};
+  const wchar_t* lines[] = {GetMessageText(MsgTitle), GetMessageText(MsgHostUnknown),
+                            GetMessageText(MsgOk)};
+  for (int i = 0; i < 3; ++i)
+    if (lines[i] == nullptr) lines[i] = fallback[i];
+  Host(HostInfo, SettingsPath).Tell(lines, 3);
 }
 
 }  // namespace
@@ -92,8 +88,8 @@ int GetMinFarVersionW() noexcept { return kMinFarVersion; }
 // Takes the host's record by the layout its StructSize names: far2l 2.7's,
 // or 2.5 and 2.6's, converted to 2.7's. A record of any other size is never
 // guessed at: no service beyond the part every release lays out alike is
-// taken, and the module then tells the user once why BackSpace keeps its
-// usual meaning. The setting is read once, here.
+// taken, and the module then tells the user why BackSpace keeps its usual
+// meaning. The setting is read once, here.
 void SetStartupInfoW(const PluginStartupInfo* Info) noexcept {
   std::memset(&HostInfo, 0, sizeof HostInfo);
   HostLayoutUnknown = ToldHostLayoutUnknown = false;
@@ -113,8 +109,9 @@ void SetStartupInfoW(const PluginStartupInfo* Info) noexcept {
     HostLayoutUnknown = true;
     return;
   }
-  CopySpaces = SettingsFilePathFromEnvironment(SettingsPath, sizeof SettingsPath) &&
-               LoadSettings(SettingsPath);
+  SettingsFilePathFromEnvironment(SettingsPath, sizeof SettingsPath);
+  Host host(HostInfo, SettingsPath);
+  dentaro::LoadSetting(host, CopySpaces);
 }
 
 void GetPluginInfoW(PluginInfo* Info) noexcept {
@@ -134,24 +131,20 @@ int ConfigureW(int /*ItemNumber*/) noexcept {
     TellHostLayoutUnknown();
     return 0;
   }
-  const DialogTexts texts{GetMessageText(MsgTitle), GetMessageText(MsgCopySpaces),
-                          GetMessageText(MsgOk), GetMessageText(MsgCancel)};
-  bool checked = CopySpaces;
-  if (!ShowSettingsDialog(HostInfo, texts, &checked)) return 0;
-  // A setting that cannot be stored still holds until far2l ends.
-  if (SettingsPath[0] != '\0') SaveSettings(SettingsPath, checked);
-  CopySpaces = checked;
-  return 1;
+  Host host(HostInfo, SettingsPath);
+  return dentaro::Configure(host, CopySpaces);
 }
 
 int ProcessEditorInputW(const INPUT_RECORD* Rec) noexcept {
   if (Rec == nullptr) return 0;
   if (HostLayoutUnknown) {
-    if (!ToldHostLayoutUnknown && IsBackSpacePress(*Rec)) {
+    if (!ToldHostLayoutUnknown &&
+        dentaro::KindOf(Host::kKeys, *Rec) == dentaro::KeyKind::BackSpacePress) {
       ToldHostLayoutUnknown = true;
       TellHostLayoutUnknown();
     }
     return 0;
   }
-  return OutdentOnBackSpace(*Rec, HostInfo.EditorControl, CopySpaces);
+  Host host(HostInfo, SettingsPath);
+  return dentaro::AnswerEditorInput(host, *Rec, CopySpaces);
 }

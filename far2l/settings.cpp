@@ -235,12 +235,12 @@ bool LoadSettings(const char* path) {
   return on;
 }
 
-bool SaveSettings(const char* path, bool on) {
+int SaveSettings(const char* path, bool on) {
   const char* slash = std::strrchr(path, '/');
-  if (slash == nullptr || slash == path) return false;
+  if (slash == nullptr || slash == path) return EINVAL;
   char folder[kMaxPathSize];
   const std::size_t folderLength = static_cast<std::size_t>(slash - path);
-  if (folderLength >= sizeof folder) return false;
+  if (folderLength >= sizeof folder) return ENAMETOOLONG;
   std::memcpy(folder, path, folderLength);
   folder[folderLength] = '\0';
 
@@ -250,35 +250,40 @@ bool SaveSettings(const char* path, bool on) {
     FileHandle file(open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (file.IsOpen()) {
       struct stat status;
-      if (!ReadAll(file.Get(), old) || fstat(file.Get(), &status) != 0) return false;
+      // A file that is not regular or too large to be ours is no settings file.
+      errno = 0;
+      if (!ReadAll(file.Get(), old)) return errno != 0 ? errno : EINVAL;
+      if (fstat(file.Get(), &status) != 0) return errno;
       mode = status.st_mode & 07777;
     } else if (errno != ENOENT) {
-      return false;
+      return errno;
     }
   }
   Bytes text;
-  if (!NewText(old, on, text)) return false;
+  if (!NewText(old, on, text)) return ENOMEM;
 
-  if (mkdir(folder, 0700) != 0 && errno != EEXIST) return false;
+  if (mkdir(folder, 0700) != 0 && errno != EEXIST) return errno;
   char temporary[kMaxPathSize];
   PathBuilder builder(temporary, sizeof temporary);
   builder.Add(folder);
   builder.Add("/.dentaro.ini.XXXXXX");
-  if (!builder.Fits()) return false;
+  if (!builder.Fits()) return ENAMETOOLONG;
   FileHandle out(mkstemp(temporary));
-  if (!out.IsOpen()) return false;
+  if (!out.IsOpen()) return errno;
+  errno = 0;
   const bool written = fchmod(out.Get(), mode) == 0 &&
                        WriteAll(out.Get(), text.Text(), static_cast<std::size_t>(text.Length())) &&
                        fsync(out.Get()) == 0 && out.Close() &&
                        rename(temporary, path) == 0;
   if (!written) {
+    const int error = errno != 0 ? errno : EIO;
     unlink(temporary);
-    return false;
+    return error;
   }
   // The rename itself reaches the disk with the folder.
   FileHandle directory(open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (directory.IsOpen()) fsync(directory.Get());
-  return true;
+  return 0;
 }
 
 }  // namespace dentaro_far2l

@@ -36,8 +36,8 @@ bool LoadSettings(const char* path);
 // stands, through a new file in the same folder that is flushed to the disk
 // and renamed over it, so that a crash leaves the old file or the new one,
 // whole. The plugins folder is made when missing (its parent never is).
-// False, and nothing changed, when the file exists but cannot be read
-// whole, or the new one cannot be written.
-bool SaveSettings(const char* path, bool on);
+// 0 when stored; else an errno value, and nothing changed, when the file
+// exists but cannot be read whole, or the new one cannot be written.
+int SaveSettings(const char* path, bool on);
 
 }  // namespace dentaro_far2l

@@ -1,32 +1,19 @@
 // The module's entry points for the host's interface 3, and the module-wide
-// state they own. Subsystems get what they need of it as arguments.
+// state they own. Each export checks what it is handed and hands the
+// binding contract's steps (core/binding.h) this host's adapter.
 #include <cstring>
 
-#include "core/messages.h"
-#include "far3/dialog.h"
 #include "abi/far3.h"
-#include "far3/outdent.h"
-#include "far3/settings.h"
+#include "core/binding.h"
+#include "core/messages.h"
+#include "far3/adapter.h"
 
 namespace dentaro_far3 {
 namespace {
 
 using namespace far3;
 using dentaro::MessageNumber;
-using dentaro::MsgCancel;
-using dentaro::MsgCopySpaces;
-using dentaro::MsgOk;
 using dentaro::MsgTitle;
-
-// The module's identities, made once. Never change them: the host keeps the
-// module's settings under kPluginGuid, and a user's macros and help links
-// name the menu item and the dialog by theirs.
-constexpr GUID kPluginGuid = {
-    0x68a2a583, 0x339f, 0x4c25, {0xa6, 0xa6, 0x71, 0x67, 0x39, 0xa1, 0x0c, 0x6a}};
-constexpr GUID kConfigMenuGuid = {
-    0xa139313d, 0xf23b, 0x4f67, {0x88, 0x1f, 0x25, 0x89, 0xd4, 0x77, 0x43, 0xe6}};
-constexpr GUID kDialogGuid = {
-    0xb1bf70ba, 0x2671, 0x41be, {0xa3, 0xbe, 0x59, 0x6e, 0x6c, 0x43, 0x6c, 0x7e}};
 
 // The oldest host whose records match far3.h: every field and constant the
 // module uses has had its place and value since build 2831; later builds
@@ -54,8 +41,7 @@ const Char* ConfigMenuStrings[1];
 // The host's text for a message number, valid until the user switches the
 // host's language; null when the host gives none.
 const Char* GetMessageText(MessageNumber messageNumber) {
-  if (HostInfo.GetMsg == nullptr) return nullptr;
-  return HostInfo.GetMsg(&kPluginGuid, messageNumber);
+  return Host(HostInfo).MessageText(messageNumber);
 }
 
 // The size a host record states, read as bytes: a short record need not be
@@ -109,7 +95,8 @@ void FAR3API SetStartupInfoW(const PluginStartupInfo* Info) noexcept {
   if (size < kStartupInfoUsedSize) return;
   if (size > sizeof HostInfo) size = sizeof HostInfo;
   std::memcpy(&HostInfo, Info, size);
-  CopySpaces = LoadSettings(HostInfo.SettingsControl, kPluginGuid, CopySpaces);
+  Host host(HostInfo);
+  dentaro::LoadSetting(host, CopySpaces);
 }
 
 // The host zeroes its record and fills in its StructSize first.
@@ -123,18 +110,15 @@ void FAR3API GetPluginInfoW(PluginInfo* Info) noexcept {
            PluginMenuItem{&kConfigMenuGuid, ConfigMenuStrings, 1});
 }
 
-// The record names the chosen menu entry; there is only one.
+// The record names the chosen menu entry; there is only one, so a null
+// record is as good as any.
 std::intptr_t FAR3API ConfigureW(const ConfigureInfo* /*Info*/) noexcept {
-  const DialogTexts texts{GetMessageText(MsgTitle), GetMessageText(MsgCopySpaces),
-                          GetMessageText(MsgOk), GetMessageText(MsgCancel)};
-  bool checked = CopySpaces;
-  if (!ShowSettingsDialog(HostInfo, kPluginGuid, kDialogGuid, texts, &checked))
-    return 0;
-  CopySpaces = SaveSettings(HostInfo.SettingsControl, kPluginGuid, checked, CopySpaces);
-  return 1;
+  Host host(HostInfo);
+  return dentaro::Configure(host, CopySpaces);
 }
 
 std::intptr_t FAR3API ProcessEditorInputW(const ProcessEditorInputInfo* Info) noexcept {
   if (Info == nullptr || StatedSize(Info) < kEditorInputUsedSize) return 0;
-  return OutdentOnBackSpace(Info->Rec, HostInfo.EditorControl, CopySpaces);
+  Host host(HostInfo);
+  return dentaro::AnswerEditorInput(host, Info->Rec, CopySpaces);
 }

@@ -6,20 +6,33 @@
 
 namespace dentaro_far3 {
 
-// The flag as start-up leaves it, given the flag as it is: on only for a
-// stored value that reads as the number 1; the host reads a text or binary
-// data as the decimal number it starts with (so the text "1" is on and
-// "abc" off), and such a value is never replaced. When there is no value
-// that can be read, 0 is stored and `flag` is kept. When the
-// store cannot be opened (`control` null included), nothing is read or
-// written and `flag` is kept.
-bool LoadSettings(far3::FARAPISETTINGSCONTROL control, const far3::GUID& pluginId,
-                    bool flag);
+// The module's settings, opened for one load or one save and freed when the
+// store goes.
+class SettingsStore {
+ public:
+  // Opens the store of the module `pluginId`; a null `control` opens none.
+  SettingsStore(far3::FARAPISETTINGSCONTROL control, const far3::GUID& pluginId);
+  ~SettingsStore();
+  SettingsStore(const SettingsStore&) = delete;
+  SettingsStore& operator=(const SettingsStore&) = delete;
 
-// The flag after the dialog was accepted with the check box at `state`:
-// `state`, stored as 1 or 0. When the store cannot be opened nothing is
-// stored and `flag` is kept.
-bool SaveSettings(far3::FARAPISETTINGSCONTROL control, const far3::GUID& pluginId,
-                    bool state, bool flag);
+  bool IsOpen() const { return open_; }
+  // The host names no reason for a store it cannot open or write.
+  int OpenError() const { return -1; }
+
+  // The flag the stored value means: on only for a value that reads as the
+  // number 1. The host reads a text or binary data as the decimal number it
+  // starts with (so the text "1" is on and "abc" off), and such a value is
+  // never replaced. False, and `flag` untouched, when there is no value
+  // that can be read.
+  bool Read(bool& flag);
+  // Stores `on` as 1 or 0: 0 when stored, -1 when the host refused it.
+  int Write(bool on);
+
+ private:
+  far3::FARAPISETTINGSCONTROL control_;
+  far3::HANDLE handle_ = nullptr;
+  bool open_ = false;
+};
 
 }  // namespace dentaro_far3

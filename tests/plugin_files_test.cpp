@@ -9,24 +9,17 @@ namespace {
 
 const std::string kFolder = PLUGIN_SOURCE_DIR;
 
-TEST(PluginFilesTest, LanguageFilesHoldTheMessages) {
+// The messages themselves are tests/language_texts.h's (plugin_texts_test):
+// here, what the 1.70 host's fixed dialog and code page ask of them.
+TEST(PluginFilesTest, LanguageFilesFitTheDialog) {
   const auto english = standin::ReadLanguageFile(kFolder + "/far170/DentaroEng.lng");
   ASSERT_TRUE(english.has_value());
-  EXPECT_EQ(english->language, "English");
-  EXPECT_EQ(english->messages,
-            (std::vector<std::string>{"Dentaro outdent",
-                                      "&Fill blank lines with indentation",
-                                      "OK", "Cancel",
-                                      "Dentaro does not know this version of the host: "
-                                      "BackSpace keeps its usual meaning, and the setting "
-                                      "cannot be changed."}));
-  const std::string& checkBox = english->messages[1];
+  const std::string& checkBox = english->messages.at(1);
   EXPECT_LE(checkBox.size() + 4, 42u) << "the check box spans 42 columns";
 
   const auto russian = standin::ReadLanguageFile(kFolder + "/far170/DentaroRus.lng");
   ASSERT_TRUE(russian.has_value());
-  EXPECT_EQ(russian->language, "Russian");
-  ASSERT_EQ(russian->messages.size(), 5u);
+  ASSERT_GE(russian->messages.size(), 4u);
   // CP866, the console's code page: "Отмена" (Cancel).
   EXPECT_EQ(russian->messages[3], "\x8e\xe2\xac\xa5\xad\xa0");
   for (const std::string& message : russian->messages)

@@ -1,7 +1,8 @@
 // Every language and help file of the packages: the 1.70 ones in the
 // console's code page (CP866 for Russian), the interface-3 and far2l ones in
-// UTF-8 with a byte order mark. Each language file holds the same four
-// messages, each help file the topics the dialog and the menu entry name.
+// UTF-8 with a byte order mark. Each language file holds the module's
+// messages (tests/language_texts.h), each help file the topics the dialog
+// and the menu entry name.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "standin/common/language_file.h"
+#include "tests/language_texts.h"
 
 namespace {
 
@@ -77,8 +79,7 @@ std::optional<std::string> ReadText(const TextFile& file) {
   return Cp866ToUtf8(*bytes);
 }
 
-TEST(PluginTextsTest, EveryLanguageFileHasTheSameMessages) {
-  std::vector<std::string> english, russian;
+TEST(PluginTextsTest, EveryLanguageFileHoldsTheModulesMessages) {
   for (const TextFile& file : kLanguageFiles) {
     SCOPED_TRACE(file.path);
     const std::optional<std::string> text = ReadText(file);
@@ -86,12 +87,12 @@ TEST(PluginTextsTest, EveryLanguageFileHasTheSameMessages) {
     const std::optional<standin::LanguageFile> parsed = standin::ParseLanguageFile(*text);
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->language, file.language);
-    ASSERT_EQ(parsed->messages.size(), 5u);
-    for (const std::string& message : parsed->messages) EXPECT_FALSE(message.empty());
-    // Both packages say the same in each language.
-    std::vector<std::string>& same = parsed->language == "English" ? english : russian;
-    if (same.empty()) same = parsed->messages;
-    EXPECT_EQ(parsed->messages, same);
+    // Every package says the same in each language.
+    for (const language_texts::Language& language : language_texts::kLanguages) {
+      if (parsed->language == language.name) {
+        EXPECT_EQ(parsed->messages, *language.messages);
+      }
+    }
   }
 }
 

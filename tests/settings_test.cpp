@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "tests/module_fixture.h"
+#include "tests/not_stored.h"
 
 #ifndef _WIN32
 #include <cstdlib>
@@ -13,6 +14,7 @@
 
 namespace {
 
+using language_texts::kEnglish;
 using testing_registry::StoredValue;
 
 class SettingsTest : public ModuleTest {
@@ -106,23 +108,33 @@ TEST_F(SettingsTest, TheDefaultIsOneByteWithoutANul) {
   EXPECT_EQ(StoredCopySpaces(), (StoredValue{REG_SZ, "1"}));
 }
 
-TEST_F(SettingsTest, AKeyThatCannotBeOpenedChangesNothing) {
-  StartWithCopySpaces(true);
-  StandinRegistryFail("open", ERROR_ACCESS_DENIED);
-  EXPECT_EQ(RunDialog(0, 3), 1);  // accepted, but the key cannot be opened
-  Start();                         // nor at start-up
-  StandinRegistryFail("open", 0);
-  EXPECT_EQ(Flag(), -1);
-  EXPECT_EQ(StoredCopySpaces(), (StoredValue{REG_SZ, "1"}));
-}
-
-TEST_F(SettingsTest, AFailedWriteStillSetsTheFlag) {
-  StartWithCopySpaces(true);
-  StandinRegistryFail("set", ERROR_ACCESS_DENIED);
-  EXPECT_EQ(RunDialog(0, 3), 1);
-  StandinRegistryFail("set", 0);
-  EXPECT_EQ(Flag(), 0);
-  EXPECT_EQ(StoredCopySpaces(), (StoredValue{REG_SZ, "1"}));
+// A setting that cannot be stored holds until the host exits, the user is
+// told why, and the stored value stays as it was: a key that cannot be
+// opened, and a write that fails.
+TEST_F(SettingsTest, ASettingThatCannotBeStoredHoldsAndTheUserIsTold) {
+  const struct {
+    const char* failing;
+    not_stored::Reason reason;
+  } cases[] = {{"open", not_stored::Reason::NotOpened}, {"set", not_stored::Reason::NotWritten}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failing);
+    Reload();
+    host_.ClearMessageCalls();
+    StartWithCopySpaces(true);
+    StandinRegistryFail(c.failing, ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RunDialog(0, 3), 1);
+    not_stored::ExpectToldOnce(host_.MessageCalls(), c.reason, SettingsKey(),
+                               [](const std::string& text) { return text; });
+    EXPECT_EQ(Flag(), 0) << "the new value holds";
+    Edit({"  a", "    "}, 1, 4);
+    EXPECT_EQ(PressBackSpace(), 1);
+    EXPECT_EQ(editor_.Line(1), "") << "and the next BackSpace follows it";
+    StandinRegistryFail(c.failing, 0);
+    EXPECT_EQ(StoredCopySpaces(), (StoredValue{REG_SZ, "1"}));
+    Reload();  // the host exits; its next start reads the stored value
+    Start();
+    EXPECT_EQ(Flag(), -1);
+  }
 }
 
 TEST_F(SettingsTest, AFailedReadStoresTheDefaultAndKeepsTheFlag) {
@@ -133,6 +145,7 @@ TEST_F(SettingsTest, AFailedReadStoresTheDefaultAndKeepsTheFlag) {
   StandinRegistryFail("query", 0);
   EXPECT_EQ(Flag(), 1);
   EXPECT_EQ(StoredCopySpaces(), (StoredValue{REG_SZ, "0"}));
+  EXPECT_TRUE(host_.MessageCalls().empty()) << "a start tells nothing";
 }
 
 // Another program in the middle of a write to the registry, for longer than
@@ -187,11 +200,11 @@ TEST_F(SettingsTest, TheDialogShowsFiveItems) {
     std::string data;
   };
   const Item expected[] = {
-      {DI_DOUBLEBOX, 3, 1, 46, 5, 0, 0, 0, 0, "Dentaro outdent"},
-      {DI_CHECKBOX, 4, 2, 45, 2, 1, -1, 0, 0, "&Fill blank lines with indentation"},
+      {DI_DOUBLEBOX, 3, 1, 46, 5, 0, 0, 0, 0, kEnglish[0]},
+      {DI_CHECKBOX, 4, 2, 45, 2, 1, -1, 0, 0, kEnglish[1]},
       {DI_TEXT, -1, 3, 0, 0, 0, 0, DIF_SEPARATOR, 0, ""},
-      {DI_BUTTON, 4, 4, 14, 4, 0, 0, 0, -1, "OK"},
-      {DI_BUTTON, 16, 4, 26, 4, 0, 0, 0, 0, "Cancel"},
+      {DI_BUTTON, 4, 4, 14, 4, 0, 0, 0, -1, kEnglish[2]},
+      {DI_BUTTON, 16, 4, 26, 4, 0, 0, 0, 0, kEnglish[3]},
   };
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE("item " + std::to_string(i));
@@ -241,6 +254,7 @@ TEST_F(SettingsTest, AcceptingStoresTheFinalStateAndTheNextBackSpaceFollows) {
   EXPECT_EQ(RunDialog(0, 3), 1);
   EXPECT_EQ(Characters(StoredCopySpaces()), (StoredValue{REG_SZ, "0"}));
   EXPECT_EQ(Flag(), 0);
+  EXPECT_TRUE(host_.MessageCalls().empty()) << "what is stored is not told";
 }
 
 TEST_F(SettingsTest, AnAcceptedSettingIsReadAtTheNextStart) {
@@ -261,10 +275,13 @@ TEST_F(SettingsTest, AnythingButAcceptLeavesTheSettingAlone) {
   }
 }
 
-TEST_F(SettingsTest, AcceptingWithoutAKeyKeepsTheFlag) {
+// "\Dentaro" names no key, on Windows as in the stand-in registry.
+TEST_F(SettingsTest, AcceptingWithoutAKeyHoldsTheValueAndTells) {
   StartWithRootKey("");
   EXPECT_EQ(RunDialog(1, 3), 1);
-  EXPECT_EQ(Flag(), 0);
+  not_stored::ExpectToldOnce(host_.MessageCalls(), not_stored::Reason::NotOpened, "\\Dentaro",
+                             [](const std::string& text) { return text; });
+  EXPECT_EQ(Flag(), 1);
 }
 
 TEST_F(SettingsTest, TheEntryNumberMakesNoDifference) {

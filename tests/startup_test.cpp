@@ -12,6 +12,7 @@
 #include <unistd.h>
 #endif
 
+#include "tests/language_texts.h"
 #include "tests/module_fixture.h"
 
 namespace {
@@ -33,7 +34,7 @@ TEST_F(ModuleTest, GetPluginInfoWritesItsFourFieldsOnly) {
             static_cast<int>(offsetof(PluginInfo, PluginConfigStringsNumber)));
   EXPECT_EQ(info.Flags, PF_DISABLEPANELS);
   ASSERT_EQ(info.PluginConfigStringsNumber, 1);
-  EXPECT_STREQ(info.PluginConfigStrings[0], "Dentaro outdent");
+  EXPECT_EQ(info.PluginConfigStrings[0], language_texts::kEnglish[0]);
   // Every other byte as the host put it.
   before.StructSize = info.StructSize;
   before.Flags = info.Flags;
@@ -165,7 +166,7 @@ TEST_F(ModuleTest, AShortRecordIsReadNoFurtherThanItsSize) {
     PluginInfo info{};
     module_->GetPluginInfo(&info);
     if (c.reachesGetMsg)
-      EXPECT_STREQ(info.PluginConfigStrings[0], "Dentaro outdent");
+      EXPECT_EQ(info.PluginConfigStrings[0], language_texts::kEnglish[0]);
     else
       EXPECT_EQ(info.PluginConfigStrings[0], nullptr);
 

@@ -41,6 +41,7 @@ PluginStartupInfo Host::StartupInfo(const char* rootKey,
   info.ModuleNumber = kModuleNumber;
   if (rootKey != nullptr) info.RootKey = Keep(rootKeys_, rootKey);
   info.Dialog = &DialogService;
+  info.Message = &MessageService;
   info.GetMsg = &GetMsgService;
   info.EditorControl = &EditorControlService;
   return info;
@@ -212,6 +213,16 @@ int FARAPI Host::DialogService(int moduleNumber, int x1, int y1, int x2,
                   std::vector<FarDialogItem>(items, items + count)};
   host.dialogCalls_.push_back(call);
   return host.dialogRunner_ ? host.dialogRunner_(call, items) : -1;
+}
+
+int FARAPI Host::MessageService(int moduleNumber, DWORD flags, const char* helpTopic,
+                               const char* const* items, int count, int buttons) noexcept {
+  Host& host = ActiveHost();
+  if (moduleNumber != kModuleNumber)
+    host.problems_.push_back("Message for module " + std::to_string(moduleNumber));
+  host.messageCalls_.push_back(
+      CopyMessage<std::string>(flags, helpTopic, items, count, buttons));
+  return -1;
 }
 
 INPUT_RECORD KeyEvent(char character, bool keyDown, WORD virtualKey,

@@ -12,6 +12,7 @@
 
 #include "abi/far170.h"
 #include "standin/common/escape.h"
+#include "standin/common/message_call.h"
 #include "standin/editor/editor.h"
 #include "standin/common/refusals.h"
 
@@ -84,6 +85,10 @@ class Host {
   void SetDialogRunner(DialogRunner runner) { dialogRunner_ = std::move(runner); }
   const std::vector<DialogCall>& DialogCalls() const { return dialogCalls_; }
 
+  // Every call of the Message service, in order; each answers -1 (Esc).
+  const std::vector<MessageCall<std::string>>& MessageCalls() const { return messageCalls_; }
+  void ClearMessageCalls() { messageCalls_.clear(); }
+
  private:
   // The services the module calls. They never throw into the module, which
   // is built without exceptions: a failure in here ends the process instead.
@@ -92,6 +97,8 @@ class Host {
   static int FARAPI DialogService(int moduleNumber, int x1, int y1, int x2,
                                   int y2, const char* helpTopic,
                                   FarDialogItem* items, int count) noexcept;
+  static int FARAPI MessageService(int moduleNumber, DWORD flags, const char* helpTopic,
+                                   const char* const* items, int count, int buttons) noexcept;
 
   int EditorControl(int command, void* param);
   bool Refused(int command);
@@ -120,6 +127,7 @@ class Host {
   std::set<int> nullMessages_;
   DialogRunner dialogRunner_;
   std::vector<DialogCall> dialogCalls_;
+  std::vector<MessageCall<std::string>> messageCalls_;
 };
 
 // A key event as the host builds it for a character key.

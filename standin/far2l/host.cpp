@@ -115,8 +115,8 @@ PluginStartupInfo Host::StartupInfo(const std::wstring& modulePath) {
   info.ModuleName = path.c_str();
   info.ModuleNumber = kModuleNumber;
   info.RootKey = kRootKey;
-  info.Message = &MessageService;
   info.GetMsg = &GetMsgService;
+  info.Message = &MessageService;
   info.EditorControl = &EditorControlService;
   info.DialogInit = &DialogInitService;
   info.DialogRun = &DialogRunService;
@@ -315,22 +315,15 @@ const wchar_t* Host::GetMsgService(INT_PTR pluginNumber, int messageNumber) noex
   return host.messages_[messageNumber].c_str();
 }
 
-INT_PTR Host::MessageService(INT_PTR pluginNumber, DWORD flags, const wchar_t* /*helpTopic*/,
-                             const wchar_t* const* items, int itemsNumber,
-                             int buttonsNumber) noexcept {
+// ---- Message ---------------------------------------------------------------------------
+
+INT_PTR Host::MessageService(INT_PTR pluginNumber, DWORD flags, const wchar_t* helpTopic,
+                             const wchar_t* const* items, int count, int buttons) noexcept {
   Host& host = *activeHost;
   host.CheckPluginNumber("Message", pluginNumber);
-  // far2l adds the OK button itself for FMSG_MB_OK; items are then the
-  // title and the lines.
-  if ((flags & FMSG_MB_OK) == 0 || buttonsNumber != 0 ||
-      items == nullptr || itemsNumber < 2)
-    host.problems_.push_back("a Message far2l would show otherwise");
-  std::vector<std::wstring> shown;
-  for (int i = 0; items != nullptr && i < itemsNumber; ++i)
-    shown.emplace_back(items[i] != nullptr ? items[i] : L"<null>");
-  host.messagesShown_.push_back(std::move(shown));
-  host.Log([] { return std::string("MESSAGE"); });
-  return 0;
+  host.messageCalls_.push_back(
+      standin::CopyMessage<std::wstring>(flags, helpTopic, items, count, buttons));
+  return -1;
 }
 
 // ---- The dialog services -------------------------------------------------------------

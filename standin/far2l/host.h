@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "abi/far2l.h"
+#include "standin/common/message_call.h"
 #include "standin/common/refusals.h"
 
 namespace standin_far2l {
@@ -135,22 +136,22 @@ class Host {
   // mark, as far2l reads it; false if it cannot be read or parsed.
   bool LoadMessages(const std::string& languageFile);
 
-  // Every Message call so far: its title, then its lines.
-  const std::vector<std::vector<std::wstring>>& MessagesShown() const { return messagesShown_; }
 
   void SetDialogRunner(DialogRunner runner) { dialogRunner_ = std::move(runner); }
   // Makes DialogInit fail (INVALID_HANDLE_VALUE).
   void FailDialogInit(bool on) { failDialogInit_ = on; }
   const std::vector<DialogCall>& DialogCalls() const { return dialogCalls_; }
 
+  // Every call of the Message service, in order; each answers -1 (Esc).
+  const std::vector<standin::MessageCall<std::wstring>>& MessageCalls() const {
+    return messageCalls_;
+  }
+
   static far2l::LONG_PTR DefDlgProcService(far2l::HANDLE dialog, int message, int param1,
                                           far2l::LONG_PTR param2) noexcept;
 
  private:
   static const wchar_t* GetMsgService(far2l::INT_PTR pluginNumber, int messageNumber) noexcept;
-  static far2l::INT_PTR MessageService(far2l::INT_PTR pluginNumber, far2l::DWORD flags,
-                                       const wchar_t* helpTopic, const wchar_t* const* items,
-                                       int itemsNumber, int buttonsNumber) noexcept;
   static int EditorControlService(int command, void* param) noexcept;
   static far2l::HANDLE DialogInitService(far2l::INT_PTR pluginNumber, int x1, int y1, int x2,
                                          int y2, const wchar_t* helpTopic,
@@ -159,6 +160,9 @@ class Host {
                                          far2l::FARWINDOWPROC procedure,
                                          far2l::LONG_PTR param) noexcept;
   static int DialogRunService(far2l::HANDLE dialog) noexcept;
+  static far2l::INT_PTR MessageService(far2l::INT_PTR pluginNumber, far2l::DWORD flags,
+                                       const wchar_t* helpTopic, const wchar_t* const* items,
+                                       int count, int buttons) noexcept;
   static void DialogFreeService(far2l::HANDLE dialog) noexcept;
   static far2l::LONG_PTR SendDlgMessageService(far2l::HANDLE dialog, int message, int param1,
                                                far2l::LONG_PTR param2) noexcept;
@@ -177,7 +181,6 @@ class Host {
   std::vector<std::string> callLog_;
   bool callLogging_ = true;
   std::vector<std::string> problems_;
-  std::vector<std::vector<std::wstring>> messagesShown_;
   // The one buffer every ASCII line is copied into, as far2l's editor has.
   std::wstring sharedText_;
   standin::Refusals refusals_;
@@ -195,6 +198,7 @@ class Host {
   DialogRunner dialogRunner_;
   bool failDialogInit_ = false;
   std::vector<DialogCall> dialogCalls_;
+  std::vector<standin::MessageCall<std::wstring>> messageCalls_;
   struct OpenDialog {
     std::size_t call;  // index into dialogCalls_
     std::map<int, int> checks;

@@ -140,6 +140,7 @@ PluginStartupInfo Host3::StartupInfo(const Text& modulePath) {
   if (kept == moduleNames_.end()) kept = moduleNames_.insert(kept, modulePath);
   info.ModuleName = kept->c_str();
   info.GetMsg = &GetMsgService;
+  info.Message = &MessageService;
   info.EditorControl = &EditorControlService;
   info.DialogInit = &DialogInitService;
   info.DialogRun = &DialogRunService;
@@ -364,6 +365,20 @@ const Char* FAR3API Host3::GetMsgService(const GUID* pluginId,
   if (messageNumber < 0 || messageNumber >= static_cast<std::intptr_t>(host.messages_.size()))
     return nullptr;
   return host.messages_[messageNumber].c_str();
+}
+
+// ---- Message ---------------------------------------------------------------------------
+
+std::intptr_t FAR3API Host3::MessageService(const GUID* pluginId, const GUID* id,
+                                            FARMESSAGEFLAGS flags, const Char* helpTopic,
+                                            const Char* const* items, std::size_t count,
+                                            std::intptr_t buttons) noexcept {
+  Host3& host = Active();
+  host.CheckPluginId("Message", pluginId);
+  host.messageIds_.push_back(id != nullptr ? *id : GUID{});
+  host.messageCalls_.push_back(standin::CopyMessage<Text>(
+      flags, helpTopic, items, static_cast<long long>(count), buttons));
+  return -1;
 }
 
 // ---- SettingsControl ----------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "abi/far3.h"
+#include "standin/common/message_call.h"
 #include "standin/common/refusals.h"
 
 namespace standin3 {
@@ -174,6 +175,11 @@ class Host3 {
   void FailDialogInit(bool on) { failDialogInit_ = on; }
   const std::vector<DialogCall>& DialogCalls() const { return dialogCalls_; }
 
+  // Every call of the Message service, in order, and the message id each
+  // named; each answers -1 (Esc).
+  const std::vector<standin::MessageCall<Text>>& MessageCalls() const { return messageCalls_; }
+  const std::vector<far3::GUID>& MessageIds() const { return messageIds_; }
+
   // Served through a stand-in of the host's default window procedure.
   static std::intptr_t FAR3API DefDlgProcService(far3::HANDLE dialog, std::intptr_t message,
                                                  std::intptr_t param1, void* param2) noexcept;
@@ -201,6 +207,11 @@ class Host3 {
                                                 far3::FARWINDOWPROC procedure,
                                                 void* param) noexcept;
   static std::intptr_t FAR3API DialogRunService(far3::HANDLE dialog) noexcept;
+  static std::intptr_t FAR3API MessageService(const far3::GUID* pluginId, const far3::GUID* id,
+                                              far3::FARMESSAGEFLAGS flags,
+                                              const far3::Char* helpTopic,
+                                              const far3::Char* const* items, std::size_t count,
+                                              std::intptr_t buttons) noexcept;
   static void FAR3API DialogFreeService(far3::HANDLE dialog) noexcept;
   static std::intptr_t FAR3API SendDlgMessageService(far3::HANDLE dialog,
                                                      std::intptr_t message,
@@ -248,6 +259,8 @@ class Host3 {
   DialogRunner dialogRunner_;
   bool failDialogInit_ = false;
   std::vector<DialogCall> dialogCalls_;
+  std::vector<standin::MessageCall<Text>> messageCalls_;
+  std::vector<far3::GUID> messageIds_;
   struct OpenDialog {
     std::size_t call;  // index into dialogCalls_
     std::map<std::intptr_t, std::intptr_t> checks;

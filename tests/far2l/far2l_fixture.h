@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,11 @@ class Far2lTest : public testing::Test {
   // The module's CopySpaces, as the dialog shows it (the dialog is then
   // cancelled, so nothing changes). Clears the call log.
   bool Flag();
+
+  // Another host serving `editor`, to the same module.
+  std::unique_ptr<standin_far2l::Host> NewHost(standin_far2l::Editor& editor) {
+    return std::make_unique<standin_far2l::Host>(editor);
+  }
 
   // The profile's config folder and the settings file in it.
   std::string ConfigFolder() const { return profile_ + "/.config"; }

@@ -1,11 +1,14 @@
 // What the far2l module tells far2l about itself, its dialog, and the texts
 // it takes from its language and help files.
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "standin/common/guarded_record.h"
 #include "standin/common/language_file.h"
 #include "tests/far2l/far2l_fixture.h"
+#include "tests/language_texts.h"
 
 namespace {
 
@@ -29,45 +32,30 @@ TEST_F(Far2lTest, TheRequiredVersionIsTheOldestFar2lTheModuleIsTestedIn) {
   EXPECT_FALSE(Far2lAccepts(0x00020005, version)) << "2.5.x";
 }
 
-// A startup record in a buffer of its own exact size, followed by guard
-// bytes that nothing may change.
-class GuardedRecord {
- public:
-  static constexpr std::size_t kGuard = 16;
-  static constexpr unsigned char kGuardByte = 0xa5;
-
-  template <class Record>
-  explicit GuardedRecord(const Record& record) : bytes_(sizeof record + kGuard, kGuardByte) {
-    std::memcpy(bytes_.data(), &record, sizeof record);
-    original_ = bytes_;
-  }
-  const PluginStartupInfo* Info() const {
-    return reinterpret_cast<const PluginStartupInfo*>(bytes_.data());
-  }
-  void SetStructSize(int size) {
-    std::memcpy(bytes_.data(), &size, sizeof size);
-    original_ = bytes_;
-  }
-  bool Unchanged() const { return bytes_ == original_; }
-
- private:
-  std::vector<unsigned char> bytes_, original_;
-};
+// A startup record handed in at `size` bytes, as far2l states it, followed
+// by guard bytes.
+template <class Record>
+standin::GuardedRecord Handed(const Record& record, int size = sizeof(Record)) {
+  standin::GuardedRecord handed(record, sizeof record);
+  std::memcpy(handed.As<unsigned char>(), &size, sizeof size);
+  return handed;
+}
 
 // far2l 2.7 inserted a service before the dialog's ones without raising its
 // interface version: the module must call DialogInit where each layout has
 // it, or far2l 2.6 crashes in the dialog it was never given.
 TEST_F(Far2lTest, EachFar2lReleasesStartupRecordIsReadByItsLayout) {
-  const struct {
+  struct {
     const char* release;
-    GuardedRecord record;
+    standin::GuardedRecord record;
   } cases[] = {
-      {"2.7.0 and newer: 276 bytes", GuardedRecord(host_.StartupInfo())},
-      {"2.5.0 to 2.6.5: 260 bytes", GuardedRecord(host_.StartupInfo25())},
+      {"2.7.0 and newer: 276 bytes", Handed(host_.StartupInfo())},
+      {"2.5.0 to 2.6.5: 260 bytes", Handed(host_.StartupInfo25())},
   };
-  for (const auto& c : cases) {
+  for (auto& c : cases) {
     SCOPED_TRACE(c.release);
-    module_.SetStartupInfoW(c.record.Info());
+    const std::vector<unsigned char> handedIn = c.record.Bytes();
+    module_.SetStartupInfoW(c.record.As<PluginStartupInfo>());
     Edit({L"x", L"    y"}, 1, 4);
     EXPECT_EQ(PressBackSpace(), 1);
     EXPECT_EQ(editor_.lines[1].text, L"y");
@@ -77,42 +65,45 @@ TEST_F(Far2lTest, EachFar2lReleasesStartupRecordIsReadByItsLayout) {
     EXPECT_EQ(module_.ConfigureW(0), 0) << "cancelled";
     host_.SetDialogRunner(nullptr);
     EXPECT_EQ(host_.CallLog(), (Calls{"DIALOG INIT", "DIALOG RUN", "DIALOG FREE"}));
-    EXPECT_TRUE(c.record.Unchanged());
+    EXPECT_EQ(c.record.Bytes(), handedIn);
   }
-  EXPECT_EQ(host_.MessagesShown().size(), 0u);
+  EXPECT_EQ(host_.MessageCalls().size(), 0u);
 }
 
 // Any other size may mean services in other places: none past the part
 // every release shares is called, and the user is told why, once for
 // BackSpace and whenever the dialog is asked for.
 TEST_F(Far2lTest, AStartupRecordOfAnUnknownSizeIsNeverGuessedAt) {
-  host_.SetMessages({L"Dentaro outdent", L"c", L"OK", L"Cancel", L"unknown host"});
-  for (int size : {260 + 8, 276 + 8, 276 - 1, 228, static_cast<int>(kStartupInfoCommonSize)}) {
+  host_.SetMessages({L"Dentaro outdent", L"c", L"OK", L"Cancel", L"", L"", L"", L"",
+                     L"unknown host"});
+  const int sizes[] = {260 + 8, 276 + 8, 276 - 1, 228, static_cast<int>(kStartupInfoCommonSize)};
+  for (int size : sizes) {
     SCOPED_TRACE(size);
-    GuardedRecord record(host_.StartupInfo());
-    record.SetStructSize(size);
-    module_.SetStartupInfoW(record.Info());
+    standin::GuardedRecord record = Handed(host_.StartupInfo(), size);
+    const std::vector<unsigned char> handedIn = record.Bytes();
+    module_.SetStartupInfoW(record.As<PluginStartupInfo>());
     Edit({L"x", L"    y"}, 1, 4);
     EXPECT_EQ(PressBackSpace(), 0);
     EXPECT_EQ(PressBackSpace(), 0);
     EXPECT_EQ(editor_.lines[1].text, L"    y");
     EXPECT_EQ(module_.ConfigureW(0), 0);
-    // Only GetMsg and Message were called: one message for BackSpace and
-    // one for the dialog.
-    EXPECT_EQ(host_.CallLog(), (Calls{"MESSAGE", "MESSAGE"}));
-    EXPECT_TRUE(record.Unchanged());
+    // Nothing but GetMsg and Message was called.
+    EXPECT_EQ(host_.CallLog(), Calls{});
+    EXPECT_EQ(record.Bytes(), handedIn);
   }
-  ASSERT_FALSE(host_.MessagesShown().empty());
-  EXPECT_EQ(host_.MessagesShown()[0], (std::vector<std::wstring>{L"Dentaro outdent", L"unknown host"}));
+  // One message for BackSpace and one for the dialog, per start.
+  ASSERT_EQ(host_.MessageCalls().size(), 2 * std::size(sizes));
+  EXPECT_EQ(host_.MessageCalls()[0].items,
+            (std::vector<std::wstring>{L"Dentaro outdent", L"unknown host", L"OK"}));
+  EXPECT_EQ(host_.MessageCalls()[0].buttons, 1);
 
   // A record too short to hold even the shared part gives nothing to call.
-  GuardedRecord tiny(host_.StartupInfo());
-  tiny.SetStructSize(static_cast<int>(kStartupInfoCommonSize) - 1);
-  host_.ClearCallLog();
-  module_.SetStartupInfoW(tiny.Info());
+  standin::GuardedRecord tiny =
+      Handed(host_.StartupInfo(), static_cast<int>(kStartupInfoCommonSize) - 1);
+  module_.SetStartupInfoW(tiny.As<PluginStartupInfo>());
   EXPECT_EQ(PressBackSpace(), 0);
   EXPECT_EQ(module_.ConfigureW(0), 0);
-  EXPECT_EQ(host_.CallLog(), Calls{});
+  EXPECT_EQ(host_.MessageCalls().size(), 2 * std::size(sizes));
   module_.SetStartupInfoW(nullptr);
   EXPECT_EQ(PressBackSpace(), 0);
 }
@@ -211,35 +202,20 @@ TEST_F(Far2lTest, ADialogFar2lCannotMakeChangesNothing) {
 
 // The texts come from the language file beside the module, in far2l's
 // language, as GetMsg serves them.
-TEST_F(Far2lTest, TheDialogAndMenuTakeTheLanguageFilesTexts) {
-  const std::string folder = module_.Folder();
-  struct {
-    const char* file;
-    std::wstring title, checkBox, ok, cancel;
-  } const languages[] = {
-      {"DentaroEng.lng", L"Dentaro outdent", L"&Fill blank lines with indentation", L"OK",
-       L"Cancel"},
-      {"DentaroRus.lng", L"\x041e\x0442\x0441\x0442\x0443\x043f\x044b Dentaro",
-       L"&\x0417\x0430\x043f\x043e\x043b\x043d\x044f\x0442\x044c \x043f\x0443\x0441\x0442\x044b"
-       L"\x0435 \x0441\x0442\x0440\x043e\x043a\x0438 \x043e\x0442\x0441\x0442\x0443\x043f\x043e"
-       L"\x043c",
-       L"\x041f\x0440\x0438\x043d\x044f\x0442\x044c", L"\x041e\x0442\x043c\x0435\x043d\x0430"},
-  };
-  for (const auto& language : languages) {
-    SCOPED_TRACE(language.file);
-    ASSERT_TRUE(host_.LoadMessages(folder + "/" + language.file));
+TEST_F(Far2lTest, TheMenuAndDialogShowTheLanguageFilesTexts) {
+  host_.SetDialogRunner([](const standin_far2l::DialogCall&, auto&) { return -1; });
+  const auto utf8 = [](const std::wstring& text) { return standin_far2l::ToUtf8(text); };
+  language_texts::ExpectEachLanguageShown([&](const char* file) {
+    EXPECT_TRUE(host_.LoadMessages(module_.Folder() + "/" + file));
     Start();
-    PluginInfo info{};
-    module_.GetPluginInfoW(&info);
-    EXPECT_EQ(Escape(info.PluginConfigStrings[0]), Escape(language.title));
-    host_.SetDialogRunner([](const standin_far2l::DialogCall&, auto&) { return -1; });
     module_.ConfigureW(0);
     const std::vector<standin_far2l::DialogItemCopy>& items = host_.DialogCalls().back().items;
-    EXPECT_EQ(Escape(items.at(0).data), Escape(language.title));
-    EXPECT_EQ(Escape(items.at(1).data), Escape(language.checkBox));
-    EXPECT_EQ(Escape(items.at(3).data), Escape(language.ok));
-    EXPECT_EQ(Escape(items.at(4).data), Escape(language.cancel));
-  }
+    PluginInfo info{};
+    module_.GetPluginInfoW(&info);
+    return std::vector<std::string>{utf8(info.PluginConfigStrings[0]), utf8(items[0].data),
+                                    utf8(items[1].data), utf8(items[3].data),
+                                    utf8(items[4].data)};
+  });
 }
 
 // far2l shows the topic a line "@Config" opens, both for F1 in the dialog

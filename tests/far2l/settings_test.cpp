@@ -1,10 +1,12 @@
 // The CopySpaces setting in its own file in far2l's config folder: where
 // that folder is, what start-up reads, and what the dialog stores.
 #include <dirent.h>
+#include <errno.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -12,6 +14,7 @@
 
 #include "far2l/settings.h"
 #include "tests/far2l/far2l_fixture.h"
+#include "tests/not_stored.h"
 
 namespace {
 
@@ -152,6 +155,7 @@ TEST_F(Far2lTest, WhatCannotBeReadIsOffAndKept) {
          WriteFile(path, "CopySpaces=1\n" + std::string(70000, '#'));
        }},
   };
+  std::size_t told = 0;
   for (const auto& kind : kinds) {
     SCOPED_TRACE(kind.name);
     kind.make(SettingsFile());
@@ -165,6 +169,7 @@ TEST_F(Far2lTest, WhatCannotBeReadIsOffAndKept) {
     });
     EXPECT_EQ(module_.ConfigureW(0), 1);
     EXPECT_TRUE(Flag()) << "the setting holds for the session";
+    EXPECT_EQ(host_.MessageCalls().size(), ++told) << "and the user is told";
     struct stat after;
     ASSERT_EQ(lstat(SettingsFile().c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
@@ -268,14 +273,52 @@ TEST_F(Far2lTest, StoringReplacesTheFileWhole) {
   EXPECT_EQ(FolderEntries(ConfigFolder() + "/plugins"), std::vector<std::string>{"dentaro.ini"});
 }
 
+// A setting that cannot be stored holds until far2l exits, and the user is
+// told why: no folder can be named for the file, or it cannot be written
+// (here "plugins" is a file, not a folder); nothing on the disk changes.
+TEST_F(Far2lTest, ASettingThatCannotBeStoredIsToldAndHolds) {
+  const std::string tooLong = "/" + std::string(dentaro_far2l::kMaxPathSize, 'p');
+  const struct {
+    const char* name;
+    std::string farSettings;
+    not_stored::Reason reason;
+    std::string detail;
+  } cases[] = {
+      {"no folder named", tooLong, not_stored::Reason::NotOpened, ""},
+      {"not written", profile_, not_stored::Reason::NotWritten, std::strerror(ENOTDIR)},
+  };
+  WriteFile(ConfigFolder() + "/plugins", "not a folder");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    standin_far2l::Host host(editor_);
+    ASSERT_TRUE(host.LoadMessages(module_.Folder() + "/DentaroEng.lng"));
+    setenv("FARSETTINGS", c.farSettings.c_str(), 1);
+    const far2l::PluginStartupInfo info = host.StartupInfo();
+    module_.SetStartupInfoW(&info);
+    setenv("FARSETTINGS", profile_.c_str(), 1);
+    Accept(host, true);
+    EXPECT_EQ(module_.ConfigureW(0), 1);
+    not_stored::ExpectToldOnce(host.MessageCalls(), c.reason, c.detail, standin_far2l::ToUtf8);
+    EXPECT_EQ(FileBytes(ConfigFolder() + "/plugins"), "not a folder");
+    Edit({L"\t x", L"            "}, 1, 12);
+    EXPECT_EQ(PressBackSpace(), 1);
+    EXPECT_EQ(editor_.lines[1].text, L"\t ") << "the new value holds";
+    host.CheckHandlesClosed();
+    EXPECT_EQ(host.Problems(), std::vector<std::string>{});
+  }
+}
+
 // The config folder itself is far2l's: the module never makes it.
 TEST_F(Far2lTest, AMissingConfigFolderIsNotMade) {
+  ASSERT_TRUE(host_.LoadMessages(module_.Folder() + "/DentaroEng.lng"));
   std::filesystem::remove_all(ConfigFolder());
   Start();
   Accept(host_, true);
   EXPECT_EQ(module_.ConfigureW(0), 1);
   EXPECT_TRUE(Flag()) << "the setting holds for the session";
   EXPECT_EQ(FolderEntries(profile_), std::vector<std::string>{});
+  not_stored::ExpectToldOnce(host_.MessageCalls(), not_stored::Reason::NotWritten,
+                             std::strerror(ENOENT), standin_far2l::ToUtf8);
 }
 
 TEST_F(Far2lTest, TheSettingDecidesWhatABlankLineReceives) {

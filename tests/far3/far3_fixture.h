@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,11 @@ class Far3Test : public testing::Test {
   // cancelled, so nothing changes). Clears the call log.
   bool Flag();
 
+  // Another host serving `editor`, to the same module.
+  std::unique_ptr<standin3::Host3> NewHost(standin3::Editor& editor) {
+    return std::make_unique<standin3::Host3>(editor, global_.Guid);
+  }
+
   standin3::LoadedModule3 module_;
   far3::GlobalInfo global_;
   standin3::Editor editor_;
@@ -47,6 +53,8 @@ constexpr far3::GUID kConfigMenuGuid = {
     0xa139313d, 0xf23b, 0x4f67, {0x88, 0x1f, 0x25, 0x89, 0xd4, 0x77, 0x43, 0xe6}};
 constexpr far3::GUID kDialogGuid = {
     0xb1bf70ba, 0x2671, 0x41be, {0xa3, 0xbe, 0x59, 0x6e, 0x6c, 0x43, 0x6c, 0x7e}};
+constexpr far3::GUID kNotStoredGuid = {
+    0x9720423c, 0xf88c, 0x41d5, {0xa5, 0x25, 0x6a, 0x5e, 0xce, 0xb3, 0x14, 0x48}};
 
 bool SameGuid(const far3::GUID& a, const far3::GUID& b);
 

@@ -6,12 +6,11 @@
 
 #include "standin/common/guarded_record.h"
 #include "tests/far3/far3_fixture.h"
+#include "tests/language_texts.h"
 
 namespace {
 
 using namespace far3;
-
-std::string Narrow(const std::u16string& text) { return standin3::Escape(text); }
 
 TEST_F(Far3Test, GlobalInfoFillsEveryField) {
   GlobalInfo info;
@@ -138,36 +137,19 @@ TEST_F(Far3Test, NothingIsLeftToFreeAtExit) {
 // The texts come from the language file beside the module, in the host's
 // language, as GetMsg serves them.
 TEST_F(Far3Test, TheDialogAndMenuTakeTheLanguageFilesTexts) {
-  const std::string folder = module_.Folder();
-  struct {
-    const char* file;
-    std::u16string title, checkBox, ok, cancel;
-  } const languages[] = {
-      {"DentaroEng.lng", u"Dentaro outdent", u"&Fill blank lines with indentation", u"OK",
-       u"Cancel"},
-      {"DentaroRus.lng",
-       u"\x041e\x0442\x0441\x0442\x0443\x043f\x044b Dentaro",
-       u"&\x0417\x0430\x043f\x043e\x043b\x043d\x044f\x0442\x044c \x043f\x0443\x0441\x0442\x044b"
-       u"\x0435 \x0441\x0442\x0440\x043e\x043a\x0438 \x043e\x0442\x0441\x0442\x0443\x043f\x043e"
-       u"\x043c",
-       u"\x041f\x0440\x0438\x043d\x044f\x0442\x044c", u"\x041e\x0442\x043c\x0435\x043d\x0430"},
-  };
-  for (const auto& language : languages) {
-    SCOPED_TRACE(language.file);
-    ASSERT_TRUE(host_.LoadMessages(folder + "/" + language.file));
+  host_.SetDialogRunner([](const standin3::DialogCall&, auto&) { return -1; });
+  language_texts::ExpectEachLanguageShown([&](const char* file) {
+    EXPECT_TRUE(host_.LoadMessages(module_.Folder() + "/" + file));
     Start();
     PluginInfo info{};
     info.StructSize = sizeof info;
     module_.GetPluginInfoW(&info);
-    EXPECT_EQ(Narrow(info.PluginConfig.Strings[0]), Narrow(language.title));
-    host_.SetDialogRunner([](const standin3::DialogCall&, auto&) { return -1; });
     module_.ConfigureW(nullptr);
-    const std::vector<standin3::DialogItemCopy>& items = host_.DialogCalls().back().items;
-    EXPECT_EQ(Narrow(items.at(0).data), Narrow(language.title));
-    EXPECT_EQ(Narrow(items.at(1).data), Narrow(language.checkBox));
-    EXPECT_EQ(Narrow(items.at(3).data), Narrow(language.ok));
-    EXPECT_EQ(Narrow(items.at(4).data), Narrow(language.cancel));
-  }
+    std::vector<std::string> shown{standin3::ToUtf8(info.PluginConfig.Strings[0])};
+    for (int item : {0, 1, 3, 4})
+      shown.push_back(standin3::ToUtf8(host_.DialogCalls().back().items.at(item).data));
+    return shown;
+  });
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/far3/far3_fixture.h"
+#include "tests/not_stored.h"
 
 namespace {
 
@@ -112,6 +113,7 @@ TEST_P(StoredTable, StartUp) {
   EXPECT_EQ(host_.CallLog(), c.calls);
   EXPECT_EQ(Stored(), c.after);
   EXPECT_EQ(Flag(), c.flag);
+  EXPECT_TRUE(host_.MessageCalls().empty()) << "a start tells nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StoredTable, testing::ValuesIn(kStored),
@@ -245,7 +247,9 @@ const FlowCase kFlows[] = {
     {"cancelled after checking the box", false, true, 4, kNothingFails, 0, false, kZero, kLeft},
     {"left with Esc", true, false, -1, kNothingFails, 0, true, kOne, kLeft},
     {"closed by the check box", false, true, 1, kNothingFails, 0, false, kZero, kLeft},
-    {"accepted while the store cannot be opened", false, true, 3, SCTL_CREATE, 1, false, kZero,
+    // A setting that cannot be stored holds until the host exits, and the
+    // stored value stays as it was.
+    {"accepted while the store cannot be opened", false, true, 3, SCTL_CREATE, 1, true, kZero,
      kAccepted},
     {"accepted while storing fails", false, true, 3, SCTL_SET, 1, true, kZero,
      Then(kAccepted, {"SET CopySpaces QWORD 1", "SETTINGS FREE"})},
@@ -262,6 +266,43 @@ TEST_P(FlowTable, Configure) {
   EXPECT_EQ(host_.CallLog(), c.calls);
   EXPECT_EQ(Stored(), c.after);
   EXPECT_EQ(Flag(), c.flag);
+  // Only what was accepted and not stored is told.
+  const bool told = c.result == 1 && c.failing != kNothingFails;
+  EXPECT_EQ(host_.MessageCalls().size(), told ? 1u : 0u);
+}
+
+// The user is told why, in the host's language, by the host's message
+// service under the module's own message id; the next BackSpace follows the
+// new value.
+TEST_F(SettingsTest, ASettingThatCannotBeStoredIsToldAndHolds) {
+  const struct {
+    FAR_SETTINGS_CONTROL_COMMANDS failing;
+    not_stored::Reason reason;
+  } cases[] = {{SCTL_CREATE, not_stored::Reason::NotOpened},
+               {SCTL_SET, not_stored::Reason::NotWritten}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failing);
+    standin3::Host3 host(editor_, global_.Guid);
+    ASSERT_TRUE(host.LoadMessages(module_.Folder() + "/DentaroEng.lng"));
+    host.Settings()[u"CopySpaces"] = kZero;
+    const PluginStartupInfo info = host.StartupInfo(module_.Path());
+    module_.SetStartupInfoW(&info);
+    host.FailSettings(c.failing);
+    host.SetDialogRunner([](const standin3::DialogCall&, auto& checks) {
+      checks[1] = BSTATE_CHECKED;
+      return 3;
+    });
+    EXPECT_EQ(module_.ConfigureW(nullptr), 1);
+    not_stored::ExpectToldOnce(host.MessageCalls(), c.reason, "", standin3::ToUtf8);
+    ASSERT_EQ(host.MessageIds().size(), 1u);
+    EXPECT_TRUE(SameGuid(host.MessageIds()[0], kNotStoredGuid));
+    EXPECT_EQ(host.Settings()[u"CopySpaces"], kZero);
+    Edit({u"    text", u"        "}, 1, 8);
+    EXPECT_EQ(PressBackSpace(), 1);
+    EXPECT_EQ(editor_.lines[1].text, u"    ");
+    host.CheckHandlesClosed();
+    EXPECT_EQ(host.Problems(), std::vector<std::string>{});
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FlowTable, testing::ValuesIn(kFlows),
