@@ -165,6 +165,11 @@ constexpr int ECTL_REALTOTAB = 13;
 // EditorInfo.CurState: the editor is locked (Ctrl+L) and refuses changes.
 constexpr DWORD ECSTATE_LOCKED = 0x00000004;
 
+// EditorInfo.Options: the cursor may stand beyond a line's end.
+constexpr DWORD EOPT_CURSORBEYONDEOL = 0x00000040;
+// EditorInfo.BlockType: no block is selected.
+constexpr int BTYPE_NONE = 0;
+
 struct EditorInfo {
   int EditorID;
   const char* FileName;

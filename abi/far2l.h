@@ -68,6 +68,11 @@ struct INPUT_RECORD {
 
 // PluginInfo.Flags.
 constexpr DWORD PF_DISABLEPANELS = 0x0002;
+// An entry in the editor's plugin commands menu (F11).
+constexpr DWORD PF_EDITOR = 0x0004;
+
+// OpenPluginW's OpenFrom: the editor's plugin commands menu.
+constexpr int OPEN_EDITOR = 5;
 
 struct PluginInfo {
   int StructSize;
@@ -134,6 +139,11 @@ constexpr int EUR_END = 1;
 // EditorInfo.CurState: a locked editor (Ctrl+L) refuses changes.
 constexpr int ECSTATE_SAVED = 2;
 constexpr int ECSTATE_LOCKED = 4;
+
+// EditorInfo.Options: the cursor may stand beyond a line's end.
+constexpr int EOPT_CURSORBEYONDEOL = 0x40;
+// EditorInfo.BlockType: no block is selected.
+constexpr int BTYPE_NONE = 0;
 
 struct EditorInfo {
   int EditorID;
@@ -427,6 +437,7 @@ using GetPluginInfoWFunction = void (*)(PluginInfo*);
 using ConfigureWFunction = int (*)(int ItemNumber);
 using ProcessEditorInputWFunction = int (*)(const INPUT_RECORD*);
 using GetMinFarVersionWFunction = int (*)();
+using OpenPluginWFunction = HANDLE (*)(int OpenFrom, INT_PTR Item);
 
 }  // namespace far2l
 
@@ -435,3 +446,5 @@ DENTARO_FAR2L_EXPORT void GetPluginInfoW(far2l::PluginInfo* Info) noexcept;
 DENTARO_FAR2L_EXPORT int ConfigureW(int ItemNumber) noexcept;
 DENTARO_FAR2L_EXPORT int ProcessEditorInputW(const far2l::INPUT_RECORD* Rec) noexcept;
 DENTARO_FAR2L_EXPORT int GetMinFarVersionW() noexcept;
+// Returns INVALID_HANDLE_VALUE (-1) where no panel comes of it.
+DENTARO_FAR2L_EXPORT far2l::HANDLE OpenPluginW(int OpenFrom, far2l::INT_PTR Item) noexcept;

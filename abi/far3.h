@@ -89,6 +89,13 @@ constexpr WORD KEY_EVENT = 0x0001;
 constexpr WORD MOUSE_EVENT = 0x0002;
 constexpr WORD FOCUS_EVENT = 0x0010;
 constexpr WORD VK_BACK = 0x08;
+
+// dwControlKeyState bits.
+constexpr DWORD RIGHT_ALT_PRESSED = 0x0001;
+constexpr DWORD LEFT_ALT_PRESSED = 0x0002;
+constexpr DWORD RIGHT_CTRL_PRESSED = 0x0004;
+constexpr DWORD LEFT_CTRL_PRESSED = 0x0008;
+constexpr DWORD SHIFT_PRESSED = 0x0010;
 #endif
 
 // ---- Versions and the module's description --------------------------------
@@ -124,6 +131,8 @@ struct PluginMenuItem {
 
 using PLUGIN_FLAGS = std::uint64_t;
 constexpr PLUGIN_FLAGS PF_DISABLEPANELS = 0x0000000000000002;
+// An entry in the editor's plugin commands menu (F11).
+constexpr PLUGIN_FLAGS PF_EDITOR = 0x0000000000000004;
 
 struct PluginInfo {
   std::size_t StructSize;
@@ -201,6 +210,11 @@ enum EDITOR_UNDOREDO_COMMANDS : std::int32_t {
 
 // EditorInfo.CurState: a locked editor (Ctrl+L) refuses changes.
 constexpr std::uintptr_t ECSTATE_LOCKED = 4;
+
+// EditorInfo.Options: the cursor may stand beyond a line's end.
+constexpr std::uintptr_t EOPT_CURSORBEYONDEOL = 0x40;
+// EditorInfo.BlockType: no block is selected.
+constexpr std::intptr_t BTYPE_NONE = 0;
 
 struct EditorInfo {
   std::size_t StructSize;
@@ -409,6 +423,20 @@ struct ConfigureInfo {
   void* Instance;
 };
 
+// Where OpenW was called from: the editor's plugin commands menu, for this
+// module.
+enum OPENFROM : std::int32_t {
+  OPEN_EDITOR = 5,
+};
+
+struct OpenInfo {
+  std::size_t StructSize;
+  OPENFROM OpenFrom;
+  const GUID* Guid;  // the chosen menu entry's
+  std::intptr_t Data;
+  void* Instance;
+};
+
 // ---- Layout pins, for each target --------------------------------------------
 
 static_assert(sizeof(Char) == 2 && alignof(Char) == 2 && sizeof(WORD) == 2);
@@ -521,6 +549,11 @@ static_assert(offsetof(ProcessEditorInputInfo, Rec.Event.KeyEvent.uChar.UnicodeC
 static_assert(offsetof(ProcessEditorInputInfo, Rec.Event.KeyEvent.dwControlKeyState) == FAR3_PIN(20, 24));
 
 static_assert(sizeof(ConfigureInfo) == FAR3_PIN(12, 24));
+static_assert(sizeof(OpenInfo) == FAR3_PIN(20, 40));
+static_assert(offsetof(OpenInfo, OpenFrom) == FAR3_PIN(4, 8));
+static_assert(offsetof(OpenInfo, Guid) == FAR3_PIN(8, 16));
+static_assert(offsetof(OpenInfo, Data) == FAR3_PIN(12, 24));
+static_assert(offsetof(OpenInfo, Instance) == FAR3_PIN(16, 32));
 static_assert(offsetof(ConfigureInfo, Guid) == FAR3_PIN(4, 8));
 static_assert(offsetof(ConfigureInfo, Instance) == FAR3_PIN(8, 16));
 
@@ -614,6 +647,7 @@ using SetStartupInfoWFunction = void(FAR3API*)(const PluginStartupInfo*);
 using GetPluginInfoWFunction = void(FAR3API*)(PluginInfo*);
 using ConfigureWFunction = std::intptr_t(FAR3API*)(const ConfigureInfo*);
 using ProcessEditorInputWFunction = std::intptr_t(FAR3API*)(const ProcessEditorInputInfo*);
+using OpenWFunction = HANDLE(FAR3API*)(const OpenInfo*);
 
 }  // namespace far3
 
@@ -623,3 +657,4 @@ DENTARO3_EXPORT void FAR3API GetPluginInfoW(far3::PluginInfo* Info) noexcept;
 DENTARO3_EXPORT std::intptr_t FAR3API ConfigureW(const far3::ConfigureInfo* Info) noexcept;
 DENTARO3_EXPORT std::intptr_t FAR3API ProcessEditorInputW(
     const far3::ProcessEditorInputInfo* Info) noexcept;
+DENTARO3_EXPORT far3::HANDLE FAR3API OpenW(const far3::OpenInfo* Info) noexcept;

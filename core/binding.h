@@ -27,7 +27,8 @@
 //
 //   The editor, within ProcessEditorInput (the editor the key came to):
 //   bool ServesEditor() const;             the host gave an editor service
-//   bool ReadInfo(EditorState&);           false: the host did not answer
+//   bool ReadInfo(EditorState&);           false: the host did not answer;
+//                                          fills every field
 //   HostLine<Unit> ReadLine(intptr_t n);   line n, -1 the cursor's; a null
 //                                          text: unreadable
 //   intptr_t Column(intptr_t n, intptr_t index);  < 0: unanswered
@@ -108,19 +109,26 @@ struct KeyRule {
   bool macroKeys;                 // a macro's key events count as typed ones
   std::uint32_t editorModifiers;  // held with BackSpace, the key is the editor's
   Releases releases;
+  bool blocksAreEditors;          // with a block selected, BackSpace is the editor's
 };
 
 // One row a host; a change of a host's rule edits its row. An idle record (a
 // key event with every field 0, which far2l sends while the user does
 // nothing) matches no row: it is always the editor's.
+//
+// In FAR 3 and far2l, Ctrl+BackSpace deletes a word and Alt+BackSpace
+// undoes, whatever else is held (a Windows console sends Alt+BackSpace as
+// character 8 with Alt held); Shift+BackSpace is BackSpace. Their editors'
+// BackSpace deletes a selected block, persistent or not. The 1.70 rule reads
+// neither modifiers nor selections.
 enum HostRow { kFar170Keys, kFar3Keys, kFar2lKeys };
+constexpr std::uint32_t kCtrlOrAlt = kCtrlKeys | kAltKeys;
 constexpr KeyRule kKeyRules[] = {
-    //              BackSpace is              macros  editor's modifiers    releases
-    /* 1.70  */ {BackSpaceIs::AsciiCharacter8,   false, 0,                    Releases::Consumed},
-    /* 3     */ {BackSpaceIs::UnicodeCharacter8, true,  0,                    Releases::ConsumedWhileServed},
-    // far2l's terminal sends BackSpace as key 8 without a character; with
-    // Ctrl it deletes a word, with Alt it undoes.
-    /* far2l */ {BackSpaceIs::VirtualKey8,       true,  kCtrlKeys | kAltKeys, Releases::LeftToEditor},
+    //              BackSpace is                 macros editor's   releases                       blocks
+    /* 1.70  */ {BackSpaceIs::AsciiCharacter8,   false, 0,          Releases::Consumed,            false},
+    /* 3     */ {BackSpaceIs::UnicodeCharacter8, true,  kCtrlOrAlt, Releases::ConsumedWhileServed, true},
+    // far2l's terminal sends BackSpace as key 8 without a character.
+    /* far2l */ {BackSpaceIs::VirtualKey8,       true,  kCtrlOrAlt, Releases::LeftToEditor,        true},
 };
 
 enum class KeyKind { Other, BackSpacePress, BackSpaceRelease };
@@ -146,6 +154,11 @@ KeyKind KindOf(const KeyRule& rule, const Record& event) {
 struct EditorState {
   outdent::Cursor cursor;
   bool locked;  // Ctrl+L: the editor refuses a line but still moves the cursor
+  bool blockSelected;
+  // The editor lets the cursor stand beyond a line's end (its option
+  // "Cursor beyond end of line"); without it a cursor asked for there stops
+  // at the end.
+  bool cursorBeyondEnd;
 };
 
 template <class Unit>
@@ -200,20 +213,26 @@ class EditorLines {
 
 // Outdents the cursor's line if BackSpace has that meaning there. False when
 // the editor was left untouched and is to handle the key itself: the cursor
-// is elsewhere, the editor is locked, the host left a record unfilled or
-// filled it with values it cannot mean, or memory ran out.
+// is elsewhere, the editor is locked, a block is selected where the host's
+// BackSpace acts on it, the host left a record unfilled or filled it with
+// values it cannot mean, or memory ran out.
 template <class Host>
 bool OutdentCursorLine(Host& host, bool copySpaces) {
   using Unit = typename Host::Unit;
-  EditorState state{{-1, -1, -1}, false};
+  EditorState state{{-1, -1, -1}, false, false, true};
   if (!host.ReadInfo(state)) return false;
   const outdent::Cursor cursor = state.cursor;
   // A negative cursor is one the host did not fill; a locked editor would
   // refuse the line but still take the cursor move.
   if (cursor.line < 0 || cursor.position < 0 || cursor.column < 0 || state.locked) return false;
+  if (state.blockSelected && Host::kKeys.blocksAreEditors) return false;
 
+  // Where the cursor cannot stand beyond a line's end, an emptied line of
+  // blanks would leave it at column 0: the line keeps the reference line's
+  // indentation instead, so that what is typed next stands at the target.
+  const bool fillBlankLines = copySpaces || !state.cursorBeyondEnd;
   EditorLines<Host> lines(host);
-  const outdent::Plan<Unit> plan = outdent::PlanBackSpace<Unit>(lines, cursor, copySpaces);
+  const outdent::Plan<Unit> plan = outdent::PlanBackSpace<Unit>(lines, cursor, fillBlankLines);
   if (!plan.outdent) return false;
 
   // The new line is built before anything is changed, so that running out

@@ -44,6 +44,8 @@ class Host {
     info_.EditorControl(ECTL_GETINFO, &info);
     state.cursor = {info.CurLine, info.CurPos, info.CurTabPos};
     state.locked = (info.CurState & ECSTATE_LOCKED) != 0;
+    state.blockSelected = info.BlockType != BTYPE_NONE;
+    state.cursorBeyondEnd = (info.Options & EOPT_CURSORBEYONDEOL) != 0;
     return true;
   }
 

@@ -68,6 +68,8 @@ class Host {
     if (info_.EditorControl(far2l::ECTL_GETINFO, &info) == 0) return false;
     state.locked = (info.CurState & far2l::ECSTATE_LOCKED) != 0;
     state.cursor = {info.CurLine, info.CurPos, info.CurTabPos};
+    state.blockSelected = info.BlockType != far2l::BTYPE_NONE;
+    state.cursorBeyondEnd = (info.Options & far2l::EOPT_CURSORBEYONDEOL) != 0;
     return true;
   }
 

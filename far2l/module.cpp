@@ -118,9 +118,12 @@ void GetPluginInfoW(PluginInfo* Info) noexcept {
   if (Info == nullptr) return;
   std::memset(Info, 0, sizeof *Info);
   Info->StructSize = sizeof *Info;
-  Info->Flags = PF_DISABLEPANELS;
+  // One entry in the configuration menu, the same in the editor's F11 menu.
+  Info->Flags = PF_DISABLEPANELS | PF_EDITOR;
   const wchar_t* entry = GetMessageText(MsgTitle);
   ConfigMenuStrings[0] = entry != nullptr ? entry : kTitle;
+  Info->PluginMenuStrings = ConfigMenuStrings;
+  Info->PluginMenuStringsNumber = 1;
   Info->PluginConfigStrings = ConfigMenuStrings;
   Info->PluginConfigStringsNumber = 1;
 }
@@ -133,6 +136,13 @@ int ConfigureW(int /*ItemNumber*/) noexcept {
   }
   Host host(HostInfo, SettingsPath);
   return dentaro::Configure(host, CopySpaces);
+}
+
+// The editor's F11 menu entry opens the settings dialog; no panel comes of
+// it, whichever way the host calls.
+HANDLE OpenPluginW(int /*OpenFrom*/, INT_PTR /*Item*/) noexcept {
+  ConfigureW(0);
+  return reinterpret_cast<HANDLE>(-1);
 }
 
 int ProcessEditorInputW(const INPUT_RECORD* Rec) noexcept {

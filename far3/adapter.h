@@ -16,6 +16,8 @@ constexpr far3::GUID kPluginGuid = {
     0x68a2a583, 0x339f, 0x4c25, {0xa6, 0xa6, 0x71, 0x67, 0x39, 0xa1, 0x0c, 0x6a}};
 constexpr far3::GUID kConfigMenuGuid = {
     0xa139313d, 0xf23b, 0x4f67, {0x88, 0x1f, 0x25, 0x89, 0xd4, 0x77, 0x43, 0xe6}};
+constexpr far3::GUID kEditorMenuGuid = {
+    0xa95692d7, 0xb222, 0x4468, {0x84, 0x11, 0x0f, 0x97, 0xf1, 0x5a, 0x2a, 0x4a}};
 constexpr far3::GUID kDialogGuid = {
     0xb1bf70ba, 0x2671, 0x41be, {0xa3, 0xbe, 0x59, 0x6e, 0x6c, 0x43, 0x6c, 0x7e}};
 constexpr far3::GUID kNotStoredGuid = {
@@ -25,7 +27,9 @@ constexpr far3::GUID kNotStoredGuid = {
 // unqualified.
 namespace pins {
 using namespace far3;
-static_assert(dentaro::SameKeyValues(KEY_EVENT, FARMACRO_KEY_EVENT) &&
+static_assert(dentaro::SameKeyValues(KEY_EVENT, FARMACRO_KEY_EVENT, VK_BACK,
+                                     LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED,
+                                     LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED) &&
               dentaro::SameDialogValues(DI_DOUBLEBOX, DI_CHECKBOX, DI_TEXT, DI_BUTTON,
                                         DIF_SEPARATOR, DIF_CENTERGROUP, DM_GETCHECK));
 }  // namespace pins
@@ -56,6 +60,8 @@ class Host {
     if (Control(far3::ECTL_GETINFO, &info) == 0) return false;
     state.cursor = {info.CurLine, info.CurPos, info.CurTabPos};
     state.locked = (info.CurState & far3::ECSTATE_LOCKED) != 0;
+    state.blockSelected = info.BlockType != far3::BTYPE_NONE;
+    state.cursorBeyondEnd = (info.Options & far3::EOPT_CURSORBEYONDEOL) != 0;
     return true;
   }
 

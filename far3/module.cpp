@@ -105,7 +105,10 @@ void FAR3API GetPluginInfoW(PluginInfo* Info) noexcept {
   const std::size_t size = StatedSize(Info);
   const Char* entry = GetMessageText(MsgTitle);
   ConfigMenuStrings[0] = entry != nullptr ? entry : kTitle;
-  SetField(Info, size, &PluginInfo::Flags, PF_DISABLEPANELS);
+  // One entry in the configuration menu, the same in the editor's F11 menu.
+  SetField(Info, size, &PluginInfo::Flags, PF_DISABLEPANELS | PF_EDITOR);
+  SetField(Info, size, &PluginInfo::PluginMenu,
+           PluginMenuItem{&kEditorMenuGuid, ConfigMenuStrings, 1});
   SetField(Info, size, &PluginInfo::PluginConfig,
            PluginMenuItem{&kConfigMenuGuid, ConfigMenuStrings, 1});
 }
@@ -115,6 +118,14 @@ void FAR3API GetPluginInfoW(PluginInfo* Info) noexcept {
 std::intptr_t FAR3API ConfigureW(const ConfigureInfo* /*Info*/) noexcept {
   Host host(HostInfo);
   return dentaro::Configure(host, CopySpaces);
+}
+
+// The editor's F11 menu entry opens the settings dialog; no panel comes of
+// it, whichever way the host calls.
+HANDLE FAR3API OpenW(const OpenInfo* /*Info*/) noexcept {
+  Host host(HostInfo);
+  dentaro::Configure(host, CopySpaces);
+  return nullptr;
 }
 
 std::intptr_t FAR3API ProcessEditorInputW(const ProcessEditorInputInfo* Info) noexcept {

@@ -18,10 +18,10 @@ case $interface in
     expected="Configure GetPluginInfo ProcessEditorInput SetStartupInfo"
     dlls="kernel32.dll advapi32.dll msvcrt.dll user32.dll" kib=64 ;;
   far3)
-    expected="ConfigureW GetGlobalInfoW GetPluginInfoW ProcessEditorInputW SetStartupInfoW"
+    expected="ConfigureW GetGlobalInfoW GetPluginInfoW OpenW ProcessEditorInputW SetStartupInfoW"
     dlls="kernel32.dll msvcrt.dll" kib=96 ;;
   far2l)
-    expected="ConfigureW GetMinFarVersionW GetPluginInfoW ProcessEditorInputW SetStartupInfoW" ;;
+    expected="ConfigureW GetMinFarVersionW GetPluginInfoW OpenPluginW ProcessEditorInputW SetStartupInfoW" ;;
   *) fail "unknown interface $interface" ;;
 esac
 

@@ -32,6 +32,10 @@
 //   void ScrambleOldTexts();
 //   void Lock();  the editor locked (Ctrl+L): it refuses a line set but
 //                 still takes a cursor move
+//   void SelectBlock(int blockType);  a block selected (1 stream, 2 column)
+//   void KeepCursorInText();  the editor's "Cursor beyond end of line" off
+//   static constexpr bool kBlocksAreEditors;  with a block selected, the
+//                 host's BackSpace acts on the block
 //   std::vector<std::string> CallsOf(const outdent_cases::OutdentCase&);
 //                                 the host calls the row makes, in order
 #pragma once
@@ -215,10 +219,62 @@ TYPED_TEST_P(OutdentThroughTheHost, ALockedEditorIsLeftAlone) {
   }
 }
 
+// With a block selected, the interface-3 and far2l editors' BackSpace
+// deletes the block: the key is theirs. The 1.70 rule leaves selections out
+// of account, so there it outdents.
+TYPED_TEST_P(OutdentThroughTheHost, ASelectedBlockIsTheEditorsWhereItsBackSpaceDeletesIt) {
+  this->Start(false);
+  for (int blockType : {1, 2}) {
+    SCOPED_TRACE(blockType == 1 ? "stream block" : "column block");
+    this->Edit({"x", "    y"}, 1, 4);
+    this->SelectBlock(blockType);
+    if (TypeParam::kBlocksAreEditors) {
+      EXPECT_EQ(this->PressBackSpace(), 0);
+      EXPECT_EQ(this->CallLog(), Calls{"GETINFO"});
+      EXPECT_EQ(this->Lines(), (std::vector<std::string>{"x", "    y"}));
+    } else {
+      EXPECT_EQ(this->PressBackSpace(), 1);
+      EXPECT_EQ(this->Lines(), (std::vector<std::string>{"x", "y"}));
+    }
+  }
+}
+
+// Where the cursor cannot stand beyond a line's end, a line of blanks is
+// given the reference line's indentation whatever CopySpaces says, so that
+// the cursor stands at the reference column; a line with text outdents as
+// ever.
+TYPED_TEST_P(OutdentThroughTheHost, WithoutTheCursorBeyondTheEndABlankLineKeepsItsIndentation) {
+  const struct {
+    const char* name;
+    std::vector<std::string> before;
+    int position;
+    std::string newLine;
+    int column;
+  } cases[] = {
+      {"a line of blanks", {"  \tx", "            "}, 12, "  \t", 8},
+      {"a line of blanks below none", {"        "}, 4, "", 0},
+      {"a line with text", {"  \tx", "            y"}, 12, "  \ty", 8},
+  };
+  for (bool copySpaces : {false, true}) {
+    this->Start(copySpaces);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (copySpaces ? ", CopySpaces on" : ", CopySpaces off"));
+      const int line = static_cast<int>(c.before.size()) - 1;
+      this->Edit(c.before, line, c.position);
+      this->KeepCursorInText();
+      EXPECT_EQ(this->PressBackSpace(), 1);
+      EXPECT_EQ(this->Lines().back(), c.newLine);
+      EXPECT_EQ(this->CursorColumn(), c.column);
+    }
+  }
+}
+
 REGISTER_TYPED_TEST_SUITE_P(OutdentThroughTheHost, EveryRowOfTheSharedTable,
                             OnlyTheHostsBackSpaceOutdents, EachPressIsOneOutdentStep,
                             TheLineIsCopiedBeforeOtherLinesAreRead,
                             ARecordTheHostDidNotFillIsNeverActedOn, AnOutdentKeepsTheLineEnds,
-                            ALockedEditorIsLeftAlone);
+                            ALockedEditorIsLeftAlone,
+                            ASelectedBlockIsTheEditorsWhereItsBackSpaceDeletesIt,
+                            WithoutTheCursorBeyondTheEndABlankLineKeepsItsIndentation);
 
 }  // namespace outdent_hosts

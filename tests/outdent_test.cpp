@@ -99,6 +99,9 @@ class Far170Outdent : public ModuleTest {
 
   void ScrambleOldTexts() { host_.ScrambleOldTexts(true); }
   void Lock() { host_.Lock(true); }
+  void SelectBlock(int blockType) { host_.SelectBlock(blockType); }
+  void KeepCursorInText() { host_.SetCursorBeyondEnd(false); }
+  static constexpr bool kBlocksAreEditors = false;
 
   // The search's calls (see outdent_cases.h), then the line set and the
   // cursor moved, each on its own, and the redraw.

@@ -94,6 +94,9 @@ class WideOutdent : public HostFixture {
   }
   void ScrambleOldTexts() { Traits::ScrambleOldTexts(this->host_); }
   void Lock() { this->editor_.locked = true; }
+  void SelectBlock(int blockType) { this->editor_.blockType = blockType; }
+  void KeepCursorInText() { this->editor_.cursorBeyondEnd = false; }
+  static constexpr bool kBlocksAreEditors = true;
 
   // The calls of a handled BackSpace around the search's (outdent_cases.h):
   // the line keeps its own end ("\n", none for the last line).

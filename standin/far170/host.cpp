@@ -106,11 +106,11 @@ int Host::EditorControl(int command, void* param) {
       info.TopScreenLine = 0;
       info.LeftPos = 0;
       info.Overtype = 0;
-      info.BlockType = 0;
+      info.BlockType = blockType_;
       info.BlockStartLine = 0;
       info.AnsiMode = 0;
       info.TableNum = -1;
-      info.Options = 0;
+      info.Options = cursorBeyondEnd_ ? EOPT_CURSORBEYONDEOL : 0;
       info.TabSize = editor_.TabSize();
       info.BookMarkCount = 10;
       info.CurState = locked_ ? ECSTATE_LOCKED : 0;
@@ -164,6 +164,9 @@ int Host::EditorControl(int command, void* param) {
       if (to.CurPos != -1) cursor.position = to.CurPos;
       editor_.SetCursor(cursor.line, cursor.position);
       if (to.CurTabPos != -1) editor_.SetCursorColumn(to.CurTabPos);
+      const int length = static_cast<int>(editor_.Line(editor_.CursorAt().line).size());
+      if (!cursorBeyondEnd_ && editor_.CursorAt().position > length)
+        editor_.SetCursor(editor_.CursorAt().line, length);
       return 1;
     }
     case ECTL_REDRAW:

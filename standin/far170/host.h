@@ -75,6 +75,11 @@ class Host {
   // A locked editor (Ctrl+L), as the host has it: ECTL_GETINFO says so,
   // ECTL_SETSTRING is refused, the cursor still moves.
   void Lock(bool on) { locked_ = on; }
+  // A selected block, as EditorInfo.BlockType tells it (0 none).
+  void SelectBlock(int blockType) { blockType_ = blockType; }
+  // The editor option "Cursor beyond end of line", on at first. Off, a
+  // cursor set past the end of its line stands at the end.
+  void SetCursorBeyondEnd(bool on) { cursorBeyondEnd_ = on; }
 
   // Messages served by GetMsg, by number; a number without one gives null.
   void SetMessages(std::vector<std::string> messages);
@@ -121,6 +126,8 @@ class Host {
   std::vector<std::string> problems_;
   bool scramble_ = false;
   bool locked_ = false;
+  int blockType_ = 0;
+  bool cursorBeyondEnd_ = true;
   std::vector<std::unique_ptr<std::string>> handedOut_;
   standin::Refusals refusals_;
   std::vector<std::string> messages_;

@@ -71,6 +71,12 @@ std::vector<std::wstring> Editor::Texts() const {
   return texts;
 }
 
+void Editor::KeepCursorInText() {
+  if (cursorBeyondEnd || cursorLine < 0 || cursorLine >= static_cast<int>(lines.size())) return;
+  const int length = static_cast<int>(lines[cursorLine].text.size());
+  if (cursorPosition > length) cursorPosition = length;
+}
+
 int Editor::CellOf(int line, int position) const {
   const std::wstring& text = lines[line].text;
   const int length = static_cast<int>(text.size());
@@ -201,7 +207,8 @@ int Host::EditorControl(int command, void* param) {
         info.CurPos = o.curPos;
         info.CurTabPos = o.curTabPos;
       }
-      info.BlockType = 0;
+      info.BlockType = editor_.blockType;
+      info.Options = editor_.cursorBeyondEnd ? EOPT_CURSORBEYONDEOL : 0;
       info.TabSize = editor_.tabSize;
       info.BookMarkCount = 10;
       info.CurState = ECSTATE_SAVED | (editor_.locked ? ECSTATE_LOCKED : 0);
@@ -266,6 +273,7 @@ int Host::EditorControl(int command, void* param) {
       if (to.CurPos != -1) editor_.cursorPosition = to.CurPos;
       if (to.CurTabPos != -1)
         editor_.cursorPosition = editor_.PositionOf(editor_.cursorLine, to.CurTabPos);
+      editor_.KeepCursorInText();
       return 1;
     }
     case ECTL_REDRAW:

@@ -41,6 +41,12 @@ struct Editor {
   int cursorLine = 0;
   int cursorPosition = 0;  // may lie beyond the end of the line
   bool locked = false;     // Ctrl+L: the editor refuses changes
+  // The selected block, as EditorInfo.BlockType tells it: 0 none, 1 a
+  // stream, 2 a column block.
+  int blockType = 0;
+  // The option "Cursor beyond end of line", on by default. Off, a cursor
+  // set past the end stands at the end, where the next redraw puts it.
+  bool cursorBeyondEnd = true;
   // The end of the file's last line as it was read: what far2l gives a line
   // set with a null end.
   std::wstring fileEnd = L"\n";
@@ -56,6 +62,7 @@ struct Editor {
   // gives that character's position.
   int PositionOf(int line, int cell) const;
   int CursorCell() const { return CellOf(cursorLine, cursorPosition); }
+  void KeepCursorInText();
 };
 
 // ---- What the dialog services were handed ------------------------------------

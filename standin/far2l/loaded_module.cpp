@@ -8,6 +8,7 @@ LoadedModule::LoadedModule(const std::string& fileName) : ModuleLibrary(fileName
   GetPluginInfoW =
       reinterpret_cast<far2l::GetPluginInfoWFunction>(Find("GetPluginInfoW"));
   ConfigureW = reinterpret_cast<far2l::ConfigureWFunction>(Find("ConfigureW"));
+  OpenPluginW = reinterpret_cast<far2l::OpenPluginWFunction>(Find("OpenPluginW"));
   ProcessEditorInputW =
       reinterpret_cast<far2l::ProcessEditorInputWFunction>(Find("ProcessEditorInputW"));
   GetMinFarVersionW =

@@ -22,6 +22,7 @@ class LoadedModule : public standin::ModuleLibrary {
   far2l::SetStartupInfoWFunction SetStartupInfoW = nullptr;
   far2l::GetPluginInfoWFunction GetPluginInfoW = nullptr;
   far2l::ConfigureWFunction ConfigureW = nullptr;
+  far2l::OpenPluginWFunction OpenPluginW = nullptr;
   far2l::ProcessEditorInputWFunction ProcessEditorInputW = nullptr;
   far2l::GetMinFarVersionWFunction GetMinFarVersionW = nullptr;
 };

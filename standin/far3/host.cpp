@@ -99,6 +99,13 @@ std::vector<Text> Editor::Texts() const {
   return texts;
 }
 
+void Editor::KeepCursorInText() {
+  if (cursorBeyondEnd || cursorLine < 0 || cursorLine >= static_cast<std::intptr_t>(lines.size()))
+    return;
+  const auto length = static_cast<std::intptr_t>(lines[cursorLine].text.size());
+  if (cursorPosition > length) cursorPosition = length;
+}
+
 int Editor::ColumnOf(std::intptr_t line, std::intptr_t position) const {
   const Text& text = lines[line].text;
   return standin::ColumnOf(text.data(), static_cast<int>(text.size()),
@@ -232,9 +239,9 @@ std::intptr_t Host3::EditorControl(std::intptr_t editorId, EDITOR_CONTROL_COMMAN
       info.TopScreenLine = 0;
       info.LeftPos = 0;
       info.Overtype = 0;
-      info.BlockType = 0;
+      info.BlockType = editor_.blockType;
       info.BlockStartLine = 0;
-      info.Options = 0;
+      info.Options = editor_.cursorBeyondEnd ? EOPT_CURSORBEYONDEOL : 0;
       info.TabSize = editor_.tabSize;
       info.BookmarkCount = 10;
       info.SessionBookmarkCount = 0;
@@ -312,6 +319,7 @@ std::intptr_t Host3::EditorControl(std::intptr_t editorId, EDITOR_CONTROL_COMMAN
       if (to.CurPos != -1) editor_.cursorPosition = to.CurPos;
       if (to.CurTabPos != -1)
         editor_.cursorPosition = editor_.PositionOf(editor_.cursorLine, to.CurTabPos);
+      editor_.KeepCursorInText();
       return 1;
     }
     case ECTL_REDRAW:

@@ -38,6 +38,12 @@ struct Editor {
   std::intptr_t cursorLine = 0;
   std::intptr_t cursorPosition = 0;  // may lie beyond the end of the line
   bool locked = false;               // Ctrl+L: the editor refuses changes
+  // The selected block, as EditorInfo.BlockType tells it: 0 none, 1 a
+  // stream, 2 a column block.
+  int blockType = 0;
+  // The option "Cursor beyond end of line", on by default. Off, a cursor
+  // set past the end stands at the end, where the next redraw puts it.
+  bool cursorBeyondEnd = true;
 
   // An editor holding `texts`, each line ending in "\n" but the last.
   static Editor Of(std::vector<Text> texts, std::intptr_t line = 0,
@@ -47,6 +53,7 @@ struct Editor {
   int ColumnOf(std::intptr_t line, std::intptr_t position) const;
   int PositionOf(std::intptr_t line, std::intptr_t column) const;
   int CursorColumn() const { return ColumnOf(cursorLine, cursorPosition); }
+  void KeepCursorInText();
 };
 
 // ---- What the dialog services were handed ------------------------------------

@@ -19,6 +19,7 @@ LoadedModule3::LoadedModule3(const std::string& fileName) : ModuleLibrary(fileNa
   SetStartupInfoW = reinterpret_cast<far3::SetStartupInfoWFunction>(Find("SetStartupInfoW"));
   GetPluginInfoW = reinterpret_cast<far3::GetPluginInfoWFunction>(Find("GetPluginInfoW"));
   ConfigureW = reinterpret_cast<far3::ConfigureWFunction>(Find("ConfigureW"));
+  OpenW = reinterpret_cast<far3::OpenWFunction>(Find("OpenW"));
   ProcessEditorInputW =
       reinterpret_cast<far3::ProcessEditorInputWFunction>(Find("ProcessEditorInputW"));
   ExitFARW = Find("ExitFARW", false);

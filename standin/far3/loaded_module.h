@@ -36,6 +36,7 @@ class LoadedModule3 : public standin::ModuleLibrary {
   far3::SetStartupInfoWFunction SetStartupInfoW = nullptr;
   far3::GetPluginInfoWFunction GetPluginInfoW = nullptr;
   far3::ConfigureWFunction ConfigureW = nullptr;
+  far3::OpenWFunction OpenW = nullptr;
   far3::ProcessEditorInputWFunction ProcessEditorInputW = nullptr;
   // Optional: null when the module does not export it.
   void* ExitFARW = nullptr;

@@ -115,9 +115,12 @@ TEST_F(Far2lTest, PluginInfoOffersOneConfigurationEntry) {
   std::memset(&info, 0, sizeof info);  // far2l zeroes the record first
   module_.GetPluginInfoW(&info);
   EXPECT_EQ(info.StructSize, static_cast<int>(sizeof info));
-  EXPECT_EQ(info.Flags, PF_DISABLEPANELS);
+  EXPECT_EQ(info.Flags, PF_DISABLEPANELS | PF_EDITOR);
   EXPECT_EQ(info.DiskMenuStringsNumber, 0);
-  EXPECT_EQ(info.PluginMenuStringsNumber, 0);
+  // The same entry in the editor's plugin commands menu (F11).
+  ASSERT_EQ(info.PluginMenuStringsNumber, 1);
+  const wchar_t* const* const menu = info.PluginMenuStrings;
+  EXPECT_EQ(std::wstring(menu[0]), L"Dentaro outdent");
   // Fields of packed records are copied before they are compared: a
   // reference to one need not be aligned.
   const wchar_t* const prefix = info.CommandPrefix;

@@ -228,6 +228,18 @@ TEST_F(Far2lTest, AcceptingTheDialogStoresTheSetting) {
   EXPECT_TRUE(Flag());
 }
 
+// The editor's F11 menu entry opens the same dialog; no panel comes of it.
+TEST_F(Far2lTest, TheEditorMenuEntryOpensTheSettings) {
+  Start();
+  Accept(host_, true);
+  ASSERT_NE(module_.OpenPluginW, nullptr);
+  EXPECT_EQ(module_.OpenPluginW(far2l::OPEN_EDITOR, 0), reinterpret_cast<far2l::HANDLE>(-1));
+  EXPECT_EQ(host_.CallLog(),
+            (Calls{"DIALOG INIT", "DIALOG RUN", "DM_GETCHECK 1", "DIALOG FREE"}));
+  EXPECT_EQ(FileBytes(SettingsFile()), "[Dentaro]\nCopySpaces=1\n");
+  EXPECT_TRUE(Flag());
+}
+
 TEST_F(Far2lTest, CancellingTheDialogStoresNothing) {
   Start();
   for (int closedBy : {-1, 4, 0, 1}) {

@@ -49,9 +49,12 @@ TEST_F(Far3Test, PluginInfoOffersOneConfigurationEntry) {
   info.StructSize = sizeof info;       // and states its size
   module_.GetPluginInfoW(&info);
   EXPECT_EQ(info.StructSize, sizeof info);
-  EXPECT_EQ(info.Flags, PF_DISABLEPANELS);
+  EXPECT_EQ(info.Flags, PF_DISABLEPANELS | PF_EDITOR);
   EXPECT_EQ(info.DiskMenu.Count, 0u);
-  EXPECT_EQ(info.PluginMenu.Count, 0u);
+  // The same entry in the editor's plugin commands menu (F11).
+  ASSERT_EQ(info.PluginMenu.Count, 1u);
+  EXPECT_TRUE(SameGuid(info.PluginMenu.Guids[0], kEditorMenuGuid));
+  EXPECT_EQ(std::u16string(info.PluginMenu.Strings[0]), u"Dentaro outdent");
   EXPECT_EQ(info.CommandPrefix, nullptr);
   EXPECT_EQ(info.Instance, nullptr);
   ASSERT_EQ(info.PluginConfig.Count, 1u);
@@ -98,7 +101,7 @@ TEST_F(Far3Test, EachHostBuildsRecordsAreUsedOnlyWithinTheirSize) {
     module_.GetPluginInfoW(plugin.As<PluginInfo>());
     EXPECT_TRUE(plugin.GuardIntact()) << "PluginInfo";
     EXPECT_EQ(plugin.As<PluginInfo>()->StructSize, sizes.pluginInfo);
-    EXPECT_EQ(plugin.As<PluginInfo>()->Flags, PF_DISABLEPANELS);
+    EXPECT_EQ(plugin.As<PluginInfo>()->Flags, PF_DISABLEPANELS | PF_EDITOR);
     EXPECT_EQ(plugin.As<PluginInfo>()->PluginConfig.Count, 1u);
 
     Edit({u"x", u"    y"}, 1, 4);

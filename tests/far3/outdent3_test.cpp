@@ -55,12 +55,23 @@ class Far3Outdent : public wide_outdent::WideOutdent<Far3Test, Far3Traits> {
  public:
   using Event = far3::ProcessEditorInputInfo;
 
-  // The host's BackSpace is the 16-bit character 8, typed or played back.
+  // The host's BackSpace is the 16-bit character 8, typed or played back,
+  // with Shift or without; with Ctrl or Alt held it is the editor's. The
+  // modified keys as a Windows console makes them: Ctrl+BackSpace is
+  // character 127, Alt+BackSpace character 8 with Alt, Ctrl+H character 8
+  // with Ctrl.
   static std::vector<EventCase<Event>> Events() {
     constexpr WORD kMacro = FARMACRO_KEY_EVENT;
     return {
         {"press", KeyEvent(8, true, VK_BACK), 1, true},
-        {"press with Ctrl and Shift", KeyEvent(8, true, VK_BACK, 0x0008 | 0x0010), 1, true},
+        {"Shift+BackSpace", KeyEvent(8, true, VK_BACK, SHIFT_PRESSED), 1, true},
+        {"Alt+BackSpace (left Alt)", KeyEvent(8, true, VK_BACK, LEFT_ALT_PRESSED), 0, false},
+        {"Alt+BackSpace (right Alt)", KeyEvent(8, true, VK_BACK, RIGHT_ALT_PRESSED), 0, false},
+        {"Alt+BackSpace released", KeyEvent(8, false, VK_BACK, LEFT_ALT_PRESSED), 0, false},
+        {"Ctrl+BackSpace", KeyEvent(127, true, VK_BACK, LEFT_CTRL_PRESSED), 0, false},
+        {"Ctrl+H", KeyEvent(8, true, 'H', LEFT_CTRL_PRESSED), 0, false},
+        {"Ctrl+Shift with character 8", KeyEvent(8, true, VK_BACK, RIGHT_CTRL_PRESSED | SHIFT_PRESSED),
+         0, false},
         {"press repeated three times", KeyEvent(8, true, VK_BACK, 0, 3), 1, true},
         {"press with another key code", KeyEvent(8, true, 'H'), 1, true},
         {"press played back by a macro", KeyEvent(8, true, VK_BACK, 0, 1, kMacro), 1, true},

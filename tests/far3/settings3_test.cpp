@@ -321,6 +321,25 @@ TEST_F(SettingsTest, TheNextBackSpaceFollowsTheAcceptedSetting) {
   EXPECT_EQ(editor_.lines[1].text, u"    ");
 }
 
+// The editor's F11 menu entry opens the same dialog, which stores and
+// applies what is accepted; no panel comes of it.
+TEST_F(SettingsTest, TheEditorMenuEntryOpensTheSettings) {
+  StartWithCopySpaces(false);
+  host_.SetDialogRunner([](const standin3::DialogCall& call, auto& checks) {
+    EXPECT_TRUE(SameGuid(call.dialogId, kDialogGuid));
+    checks[1] = BSTATE_CHECKED;
+    return 3;
+  });
+  ASSERT_NE(module_.OpenW, nullptr);
+  const OpenInfo open{sizeof open, OPEN_EDITOR, &kEditorMenuGuid, 0, nullptr};
+  EXPECT_EQ(module_.OpenW(&open), nullptr);
+  EXPECT_EQ(module_.OpenW(nullptr), nullptr);
+  EXPECT_EQ(Stored(), kOne);
+  Edit({u"    text", u"        "}, 1, 8);
+  EXPECT_EQ(PressBackSpace(), 1);
+  EXPECT_EQ(editor_.lines[1].text, u"    ");
+}
+
 TEST_F(SettingsTest, ADialogThatCannotBeMadeChangesNothing) {
   StartWithCopySpaces(false);
   host_.FailDialogInit(true);
