@@ -437,11 +437,13 @@ TEST_F(ReplaceFile, LeftoversAreRemovedOnlyUnderTheFoldersLock) {
     WriteFile(Path(".doc.saving-Ab3xYz"), "left over");
     WriteFile(Path(".doc.saving-000000"), "left over");
     fs::create_directory(Path(".doc.saving-Folder"));
+    fs::create_symlink("doc", Path(".doc.saving-Link00"));
     for (const std::string& name : others) WriteFile(Path(name), "kept");
   };
   makeAll();
   std::vector<std::string> kept = others;
   kept.push_back(".doc.saving-Folder");
+  kept.push_back(".doc.saving-Link00");
   kept.push_back("doc");
   std::sort(kept.begin(), kept.end());
   std::vector<std::string> all = kept;
