@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace dentaro_posix {
 namespace {
@@ -122,13 +123,25 @@ int Flock(int fd, int operation) {
 
 int HasAttributes(const char* path, bool* has) {
   *has = false;
+  // Every file has a label where SELinux is on: one its policy gives a new
+  // file as well, so it alone does not count.
+  constexpr char kLabel[] = "security.selinux";
   for (;;) {
     const ssize_t size = systemCalls.listxattr(path, nullptr, 0);
-    if (size >= 0) {
-      *has = size > 0;
+    if (size < 0 && errno == EINTR) continue;
+    if (size < 0) return errno;
+    if (size == 0) return 0;
+    if (static_cast<std::size_t>(size) > sizeof kLabel) {
+      *has = true;
       return 0;
     }
-    if (errno != EINTR) return errno;
+    char names[sizeof kLabel];
+    const ssize_t listed = systemCalls.listxattr(path, names, sizeof names);
+    if (listed < 0 && errno == EINTR) continue;
+    // ERANGE: attributes were added meanwhile.
+    *has = listed != 0 && (listed != static_cast<ssize_t>(sizeof kLabel) ||
+                           std::memcmp(names, kLabel, sizeof kLabel) != 0);
+    return 0;
   }
 }
 

@@ -74,8 +74,9 @@ int Rename(const char* from, const char* to);
 int Unlink(int folder, const char* path);
 int Mkdir(const char* path, mode_t mode);
 int Access(const char* path, int mode);
-// Whether `path` has extended attributes: 0 and `has` set, or an errno
-// value (ENOTSUP where the file system keeps none).
+// Whether `path` has extended attributes (ACLs among them) that a new file
+// would not get: any but an SELinux label alone. 0 and `has` set, or an
+// errno value (ENOTSUP where the file system keeps none).
 int HasAttributes(const char* path, bool* has);
 // The target of the link at `path`, NUL-terminated in `target` (`size`
 // bytes); ENAMETOOLONG when it does not fit.

@@ -161,6 +161,13 @@ const KindCase kKinds[] = {
        EXPECT_EQ(::getxattr((f / "doc").c_str(), "user.dentaro.test", value, sizeof value), 4);
        EXPECT_STREQ(value, "kept");
      }},
+    {"a file of only an SELinux label: replaced, as a new file gets one too",
+     [](const fs::path& f) {
+       WriteFile(f / "doc", "old");
+       constexpr char kLabel[] = "system_u:object_r:user_home_t:s0";
+       return ::setxattr((f / "doc").c_str(), "security.selinux", kLabel, sizeof kLabel, 0) == 0;
+     },
+     0, InPlace::kNo, "doc", [](const fs::path&) {}},
     {"another user's file",
      [](const fs::path& f) {
        WriteFile(f / "doc", "old");
