@@ -6,22 +6,26 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "core/text_buffer.h"
+#include "posix/replace_file.h"
+#include "posix/system_calls.h"
 
 namespace dentaro_far2l {
 namespace {
 
-using Bytes = dentaro::TextBuffer<char>;
-using View = outdent::TextView<char>;
+using dentaro_posix::Descriptor;
 
 constexpr char kFileName[] = "/plugins/dentaro.ini";
-constexpr char kSection[] = "[Dentaro]\n";
+constexpr char kSection[] = "[Dentaro]";
 constexpr char kKey[] = "CopySpaces";
-// A settings file larger than this is not one of ours: it is left alone.
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+// What saves of earlier versions named their temporary files beside the
+// settings file: this and six letters or digits.
+constexpr char kOldTemporaryPrefix[] = ".dentaro.ini.";
+// A settings file larger than this is not one of ours: it is left alone,
+// and a save never makes the file larger.
 constexpr std::size_t kMaxFileSize = 64 * 1024;
 
 bool IsFullPath(const char* path) { return path != nullptr && path[0] == '/'; }
@@ -60,117 +64,247 @@ class PathBuilder {
   bool fits_ = true;
 };
 
-// The whole of an open file; false when it cannot be read or is too large.
-bool ReadAll(int fd, Bytes& bytes) {
-  struct stat status;
-  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
-      static_cast<std::size_t>(status.st_size) > kMaxFileSize)
-    return false;
-  char buffer[kMaxFileSize + 1];
-  std::size_t used = 0;
-  for (;;) {
-    const ssize_t got = read(fd, buffer + used, sizeof buffer - used);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return false;
-    if (got == 0) break;
-    used += static_cast<std::size_t>(got);
-    if (used > kMaxFileSize) return false;
-  }
-  return bytes.Assign(View{buffer, static_cast<std::intptr_t>(used)});
-}
-
-// Closes a file descriptor on every way out.
-class FileHandle {
+// Bytes on the heap (a host call's stack is not ours to fill), freed on
+// every way out.
+class HeapBytes {
  public:
-  explicit FileHandle(int fd) : fd_(fd) {}
-  ~FileHandle() {
-    if (fd_ >= 0) close(fd_);
+  HeapBytes() = default;
+  ~HeapBytes() { std::free(bytes_); }
+  HeapBytes(const HeapBytes&) = delete;
+  HeapBytes& operator=(const HeapBytes&) = delete;
+
+  // Room for `size` bytes and a NUL after them, the length 0; false when
+  // memory ran out.
+  bool Allocate(std::size_t size) {
+    std::free(bytes_);
+    length_ = 0;
+    bytes_ = static_cast<char*>(std::malloc(size + 1));
+    if (bytes_ != nullptr) bytes_[0] = '\0';
+    return bytes_ != nullptr;
   }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  int Get() const { return fd_; }
-  bool IsOpen() const { return fd_ >= 0; }
-  // Closes it now; false when the close reports a failed write.
-  bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return close(fd) == 0;
+  char* Data() { return bytes_; }
+  // The bytes; "" when nothing was allocated.
+  const char* Text() const { return bytes_ != nullptr ? bytes_ : ""; }
+  std::size_t Length() const { return length_; }
+  // `length` must not pass the allocated size.
+  void SetLength(std::size_t length) {
+    length_ = length;
+    bytes_[length] = '\0';
   }
 
  private:
-  int fd_;
+  char* bytes_ = nullptr;
+  std::size_t length_ = 0;
+};
+
+// Reads the settings file at `path` whole into `bytes`. 0; ENOENT when
+// there is none; EFBIG when it is larger than kMaxFileSize; EISDIR or
+// EINVAL when it is a folder or no regular file (a pipe is never waited
+// on); else why it cannot be read.
+int ReadSettingsFile(const char* path, HeapBytes& bytes) {
+  Descriptor file;
+  if (const int error = dentaro_posix::Open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0,
+                                            file.Slot()))
+    return error;
+  struct stat about;
+  if (const int error = dentaro_posix::Fstat(file.Get(), &about)) return error;
+  if (S_ISDIR(about.st_mode)) return EISDIR;
+  if (!S_ISREG(about.st_mode)) return EINVAL;
+  // One byte more than the limit shows a file too large.
+  if (!bytes.Allocate(kMaxFileSize + 1)) return ENOMEM;
+  std::size_t got = 0;
+  if (const int error = dentaro_posix::ReadAll(file.Get(), bytes.Data(), kMaxFileSize + 1, &got))
+    return error;
+  if (got > kMaxFileSize) return EFBIG;
+  bytes.SetLength(got);
+  return 0;
+}
+
+// ---- The text: lines, sections, the setting's line --------------------------
+
+// One line of the text.
+struct Line {
+  const char* start;
+  std::size_t length;     // without its end
+  std::size_t endLength;  // its end: 2 for "\r\n", 1 for "\n", 0 for a last line without one
+};
+
+// The lines of a text in their order; a byte order mark at its start is no
+// part of the first line.
+class Lines {
+ public:
+  explicit Lines(const HeapBytes& text) : at_(text.Text()), end_(text.Text() + text.Length()) {
+    const std::size_t mark = sizeof kByteOrderMark - 1;
+    if (text.Length() >= mark && std::memcmp(at_, kByteOrderMark, mark) == 0) at_ += mark;
+  }
+  // The text after the byte order mark, if any.
+  const char* Start() const { return at_; }
+  // The next line; false after the last.
+  bool Next(Line* line) {
+    if (at_ == end_) return false;
+    const char* newline = static_cast<const char*>(std::memchr(at_, '\n', end_ - at_));
+    const char* lineEnd = newline != nullptr ? newline : end_;
+    std::size_t endLength = newline != nullptr ? 1 : 0;
+    if (newline != nullptr && newline > at_ && newline[-1] == '\r') {
+      --lineEnd;
+      endLength = 2;
+    }
+    *line = Line{at_, static_cast<std::size_t>(lineEnd - at_), endLength};
+    at_ = lineEnd + endLength;
+    return true;
+  }
+
+ private:
+  const char* at_;
+  const char* end_;
 };
 
 bool IsLineBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
-// One line of the file, without its "\n".
-struct Line {
-  const char* start;
-  std::size_t length;
-};
+// The line without the blanks around it.
+Line Trimmed(Line line) {
+  while (line.length > 0 && IsLineBlank(line.start[0])) {
+    ++line.start;
+    --line.length;
+  }
+  while (line.length > 0 && IsLineBlank(line.start[line.length - 1])) --line.length;
+  return line;
+}
+
+bool Is(Line line, const char* text) {
+  return line.length == std::strlen(text) && std::memcmp(line.start, text, line.length) == 0;
+}
+
+// Whether the line starts a section ("[Name]", blanks around allowed).
+bool IsSection(Line line) {
+  const Line trimmed = Trimmed(line);
+  return trimmed.length >= 2 && trimmed.start[0] == '[' && trimmed.start[trimmed.length - 1] == ']';
+}
 
 // The value of a "CopySpaces = value" line, blanks around both trimmed; a
 // null start when the line is not one.
 Line ValueOf(Line line) {
-  const char* p = line.start;
-  const char* end = line.start + line.length;
-  while (p < end && IsLineBlank(*p)) ++p;
+  const Line trimmed = Trimmed(line);
   const std::size_t keyLength = sizeof kKey - 1;
-  if (static_cast<std::size_t>(end - p) < keyLength || std::memcmp(p, kKey, keyLength) != 0)
-    return {nullptr, 0};
-  p += keyLength;
-  while (p < end && IsLineBlank(*p)) ++p;
-  if (p == end || *p != '=') return {nullptr, 0};
-  ++p;
-  while (p < end && IsLineBlank(*p)) ++p;
-  while (end > p && IsLineBlank(end[-1])) --end;
-  return {p, static_cast<std::size_t>(end - p)};
+  if (trimmed.length < keyLength || std::memcmp(trimmed.start, kKey, keyLength) != 0)
+    return {nullptr, 0, 0};
+  Line rest = Trimmed({trimmed.start + keyLength, trimmed.length - keyLength, 0});
+  if (rest.length == 0 || rest.start[0] != '=') return {nullptr, 0, 0};
+  return Trimmed({rest.start + 1, rest.length - 1, 0});
 }
 
-// Calls `visit(line)` for each line of `bytes`.
+// Calls `visit(line)` for each line of the text's [Dentaro] sections that
+// sets the key, in their order.
 template <class Visit>
-void EachLine(const Bytes& bytes, Visit visit) {
-  const char* p = bytes.Text();
-  const char* end = p + bytes.Length();
-  while (p < end) {
-    const char* newline = static_cast<const char*>(std::memchr(p, '\n', end - p));
-    const char* lineEnd = newline != nullptr ? newline : end;
-    visit(Line{p, static_cast<std::size_t>(lineEnd - p)});
-    p = newline != nullptr ? newline + 1 : end;
+void EachSettingLine(const HeapBytes& text, Visit visit) {
+  Lines lines(text);
+  bool inSection = false;
+  Line line;
+  while (lines.Next(&line)) {
+    if (IsSection(line)) inSection = Is(Trimmed(line), kSection);
+    else if (inSection && ValueOf(line).start != nullptr) visit(line);
   }
 }
 
-bool WriteAll(int fd, const char* bytes, std::size_t length) {
-  while (length > 0) {
-    const ssize_t written = write(fd, bytes, length);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes += written;
-    length -= static_cast<std::size_t>(written);
+// Where the setting goes in a text, found in one pass over it.
+struct Placing {
+  bool hasSetting = false;  // its [Dentaro] sections set the key: those lines are rewritten
+  bool hasSection = false;  // it has a [Dentaro] section
+  // Without the key: the byte after the end of the first [Dentaro]
+  // section's last line that is not blank, and whether that line is the
+  // text's last and lacks an end.
+  std::size_t insertAt = 0;
+  bool insertAfterUnended = false;
+  bool empty = true;        // nothing but a byte order mark, if that
+  bool lastUnended = false;  // its last line has no end
+  const char* lineEnd = "\n";  // the first line's end, else "\n"
+};
+
+Placing PlaceIn(const HeapBytes& text) {
+  Placing placing;
+  Lines lines(text);
+  placing.empty = lines.Start() == text.Text() + text.Length();
+  bool firstSection = false;  // in the text's first [Dentaro] section
+  bool inSection = false;     // in any
+  bool endKnown = false;
+  Line line;
+  while (lines.Next(&line)) {
+    if (!endKnown && line.endLength > 0) {
+      placing.lineEnd = line.endLength == 2 ? "\r\n" : "\n";
+      endKnown = true;
+    }
+    placing.lastUnended = line.endLength == 0;
+    const bool section = IsSection(line);
+    if (section) {
+      inSection = Is(Trimmed(line), kSection);
+      firstSection = inSection && !placing.hasSection;
+      placing.hasSection = placing.hasSection || inSection;
+    } else if (inSection && ValueOf(line).start != nullptr) {
+      placing.hasSetting = true;
+    }
+    if (firstSection && (section || Trimmed(line).length > 0)) {
+      placing.insertAt = static_cast<std::size_t>(line.start + line.length + line.endLength -
+                                                  text.Text());
+      placing.insertAfterUnended = line.endLength == 0;
+    }
   }
-  return true;
+  return placing;
 }
 
-// The file's new text: its lines as they stand, the setting's line(s) now
-// stating `on`, or the setting appended when it had none.
-bool NewText(const Bytes& old, bool on, Bytes& text) {
-  const char setting[] = {'C', 'o', 'p', 'y', 'S', 'p', 'a', 'c', 'e', 's', '=',
-                          on ? '1' : '0', '\n'};
-  const View settingView{setting, sizeof setting};
-  bool found = false;
-  bool ok = true;
-  EachLine(old, [&](Line line) {
-    const bool isSetting = ValueOf(line).start != nullptr;
-    found = found || isSetting;
-    const View piece = isSetting ? settingView
-                                 : View{line.start, static_cast<std::intptr_t>(line.length)};
-    ok = ok && text.Assign(text.AsView(), piece);
-    if (!isSetting) ok = ok && text.Assign(text.AsView(), View{"\n", 1});
-  });
-  if (!ok) return false;
-  if (found) return true;
-  if (old.Length() == 0 && !text.Assign(View{kSection, sizeof kSection - 1})) return false;
-  return text.Assign(text.AsView(), settingView);
+// Hands the new text to `out.Add(bytes, length)` piece by piece: every
+// byte of the old one as it stands but the setting's lines in [Dentaro]
+// sections, which now state `on`; without one, the setting is added at the
+// end of the first [Dentaro] section, or in a new one at the text's end,
+// with the text's own line end, and a text without a last line end still
+// ends without one.
+template <class Out>
+void WriteNewText(const HeapBytes& old, const Placing& placing, bool on, Out& out) {
+  const char setting[] = {'C', 'o', 'p', 'y', 'S', 'p', 'a', 'c', 'e', 's', '=', on ? '1' : '0'};
+  const auto add = [&out](const char* text) { out.Add(text, std::strlen(text)); };
+  const char* text = old.Text();
+  const char* end = text + old.Length();
+  if (placing.hasSetting) {
+    const char* copied = text;
+    EachSettingLine(old, [&](Line line) {
+      out.Add(copied, static_cast<std::size_t>(line.start - copied));
+      out.Add(setting, sizeof setting);
+      copied = line.start + line.length;
+    });
+    out.Add(copied, static_cast<std::size_t>(end - copied));
+  } else if (placing.hasSection) {
+    out.Add(text, placing.insertAt);
+    if (placing.insertAfterUnended) add(placing.lineEnd);
+    out.Add(setting, sizeof setting);
+    if (!placing.insertAfterUnended) add(placing.lineEnd);
+    out.Add(text + placing.insertAt, old.Length() - placing.insertAt);
+  } else {
+    out.Add(text, old.Length());
+    if (!placing.empty && placing.lastUnended) add(placing.lineEnd);
+    add(kSection);
+    add(placing.lineEnd);
+    out.Add(setting, sizeof setting);
+    if (placing.empty || !placing.lastUnended) add(placing.lineEnd);
+  }
+}
+
+struct Counter {
+  std::size_t length = 0;
+  void Add(const char*, std::size_t size) { length += size; }
+};
+
+struct Copier {
+  char* at;
+  void Add(const char* bytes, std::size_t size) {
+    std::memcpy(at, bytes, size);
+    at += size;
+  }
+};
+
+// Removes what saves of earlier versions left in the settings file's folder.
+void RemoveOldTemporaries(const char* folder) {
+  Descriptor directory;
+  if (dentaro_posix::Open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0, directory.Slot()) == 0)
+    dentaro_posix::RemoveTemporaries(directory.Get(), kOldTemporaryPrefix);
 }
 
 }  // namespace
@@ -219,17 +353,15 @@ bool SettingsFilePathFromEnvironment(char* path, std::size_t size) {
 }
 
 bool LoadSettings(const char* path) {
-  FileHandle file(open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  Bytes bytes;
-  if (!file.IsOpen() || !ReadAll(file.Get(), bytes)) return false;
-  bool on = false;
-  bool seen = false;
+  HeapBytes bytes;
+  if (ReadSettingsFile(path, bytes) != 0) return false;
   // The first setting line decides.
-  EachLine(bytes, [&](Line line) {
+  bool seen = false;
+  bool on = false;
+  EachSettingLine(bytes, [&](Line line) {
     if (seen) return;
-    const Line value = ValueOf(line);
-    if (value.start == nullptr) return;
     seen = true;
+    const Line value = ValueOf(line);
     on = value.length == 1 && value.start[0] == '1';
   });
   return on;
@@ -238,52 +370,37 @@ bool LoadSettings(const char* path) {
 int SaveSettings(const char* path, bool on) {
   const char* slash = std::strrchr(path, '/');
   if (slash == nullptr || slash == path) return EINVAL;
-  char folder[kMaxPathSize];
+  HeapBytes folder;
   const std::size_t folderLength = static_cast<std::size_t>(slash - path);
-  if (folderLength >= sizeof folder) return ENAMETOOLONG;
-  std::memcpy(folder, path, folderLength);
-  folder[folderLength] = '\0';
-
-  Bytes old;
-  mode_t mode = 0600;
-  {
-    FileHandle file(open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (file.IsOpen()) {
-      struct stat status;
-      // A file that is not regular or too large to be ours is no settings file.
-      errno = 0;
-      if (!ReadAll(file.Get(), old)) return errno != 0 ? errno : EINVAL;
-      if (fstat(file.Get(), &status) != 0) return errno;
-      mode = status.st_mode & 07777;
-    } else if (errno != ENOENT) {
-      return errno;
-    }
-  }
-  Bytes text;
-  if (!NewText(old, on, text)) return ENOMEM;
-
-  if (mkdir(folder, 0700) != 0 && errno != EEXIST) return errno;
-  char temporary[kMaxPathSize];
-  PathBuilder builder(temporary, sizeof temporary);
-  builder.Add(folder);
-  builder.Add("/.dentaro.ini.XXXXXX");
-  if (!builder.Fits()) return ENAMETOOLONG;
-  FileHandle out(mkstemp(temporary));
-  if (!out.IsOpen()) return errno;
-  errno = 0;
-  const bool written = fchmod(out.Get(), mode) == 0 &&
-                       WriteAll(out.Get(), text.Text(), static_cast<std::size_t>(text.Length())) &&
-                       fsync(out.Get()) == 0 && out.Close() &&
-                       rename(temporary, path) == 0;
-  if (!written) {
-    const int error = errno != 0 ? errno : EIO;
-    unlink(temporary);
+  if (!folder.Allocate(folderLength)) return ENOMEM;
+  std::memcpy(folder.Data(), path, folderLength);
+  folder.SetLength(folderLength);
+  if (const int error = dentaro_posix::Mkdir(folder.Text(), 0700); error != 0 && error != EEXIST)
     return error;
+
+  HeapBytes old;
+  if (const int error = ReadSettingsFile(path, old); error != 0 && error != ENOENT) return error;
+  const Placing placing = PlaceIn(old);
+  Counter counter;
+  WriteNewText(old, placing, on, counter);
+  if (counter.length > kMaxFileSize) return EFBIG;
+  HeapBytes text;
+  if (!text.Allocate(counter.length)) return ENOMEM;
+  Copier copier{text.Data()};
+  WriteNewText(old, placing, on, copier);
+  text.SetLength(counter.length);
+
+  dentaro_posix::FileReplacement replacement;
+  dentaro_posix::ReplaceOptions options;
+  options.newFileMode = 0600;
+  options.removeLeftovers = true;
+  int error = replacement.Begin(path, text.Length(), options);
+  if (error == 0) {
+    RemoveOldTemporaries(folder.Text());
+    error = replacement.Write(text.Text(), text.Length());
   }
-  // The rename itself reaches the disk with the folder.
-  FileHandle directory(open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (directory.IsOpen()) fsync(directory.Get());
-  return 0;
+  if (error == 0) error = replacement.Finish();
+  return error;
 }
 
 }  // namespace dentaro_far2l

@@ -2,7 +2,8 @@
 // of their own (its registry emulation is legacy and may be missing), so
 // the setting lives in a small file of the plugin's beside far2l's own
 // settings: <config>/plugins/dentaro.ini, holding the line "CopySpaces=1"
-// (on) or "CopySpaces=0" (off) under "[Dentaro]".
+// (on) or "CopySpaces=0" (off) under "[Dentaro]", among whatever else the
+// user keeps there.
 #pragma once
 
 #include <cstddef>
@@ -27,17 +28,37 @@ bool SettingsFilePath(const char* farSettings, const char* xdgConfigHome, const 
 // account's, else $HOME, as far2l takes it.
 bool SettingsFilePathFromEnvironment(char* path, std::size_t size);
 
-// The flag the file at `path` stores: on only for the value "1". A missing
-// or unreadable file, one of another form, and a value of another form read
+// The flag the file at `path` stores: on only for the value "1" of the
+// first "CopySpaces" line of a "[Dentaro]" section (that key in another
+// section, or before any, is not ours). A missing or unreadable file, one
+// larger than 64 KiB, one of another form, and a value of another form read
 // as off; the file is never written here.
 bool LoadSettings(const char* path);
 
-// Stores `on` in the file at `path`, every other line of it kept as it
-// stands, through a new file in the same folder that is flushed to the disk
-// and renamed over it, so that a crash leaves the old file or the new one,
-// whole. The plugins folder is made when missing (its parent never is).
-// 0 when stored; else an errno value, and nothing changed, when the file
-// exists but cannot be read whole, or the new one cannot be written.
+// Stores `on` in the file at `path` (the file a symbolic link there leads
+// to: the link stays). Every "CopySpaces" line of its "[Dentaro]" sections
+// is rewritten; without one the line is added at the end of its first
+// "[Dentaro]" section, or under a new "[Dentaro]" at the file's end, with
+// the line end the file uses. Every other byte stays as it is: other
+// sections, keys and comments, a byte order mark, each line's own end, a
+// last line without one. The file is replaced through
+// dentaro_posix::FileReplacement (posix/replace_file.h): a new file in the
+// same folder, flushed to the disk and renamed over it, so that a crash
+// leaves the old file or the new one, whole; a file with other names or
+// extended attributes, or another user's, is written in place, so that it
+// stays what it is. Temporaries that interrupted saves left beside it are
+// removed. The plugins folder is made when missing (its parent never is).
+// 0 when stored; else an errno value saying why, and the file as it was
+// (but after a failure in the middle of writing a file in place, which may
+// then be partly new, or of flushing the folder once the new file is
+// renamed over the old, which then holds the new text that a crash may yet
+// undo):
+//   EACCES, EROFS  the file or its folder may not be written (a file
+//                  without write permission is never written, by root
+//                  neither)
+//   EFBIG          the file is larger than 64 KiB, or would become so
+//   EISDIR, EINVAL a folder, or no regular file, stands at the path
+//   ENOSPC, EIO, ENOMEM, ...  as the system reports them
 int SaveSettings(const char* path, bool on);
 
 }  // namespace dentaro_far2l

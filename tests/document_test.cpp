@@ -337,6 +337,8 @@ TEST_F(Document, AnEditorsTextIsWrittenPieceByPieceExactly) {
   EXPECT_EQ(Names(folder_), (std::vector<std::string>{"doc"})) << "a temporary file was left";
 }
 
+// A link that leads nowhere: the file it names is made, as a new file is,
+// renamed into place beside that file; the link stays.
 TEST_F(Document, ALinkToNothingGetsItsTargetMade) {
   ASSERT_EQ(::symlink("made/by-save", Path("link").c_str()), 0);
   fs::create_directory(Path("made"));
@@ -345,7 +347,9 @@ TEST_F(Document, ALinkToNothingGetsItsTargetMade) {
   ASSERT_TRUE(standin::WriteDocument(Path("link"), "text", &error, &outcome)) << error;
   EXPECT_TRUE(fs::is_symlink(Path("link")));
   EXPECT_EQ(ReadFile(Path("made/by-save")), "text");
-  EXPECT_FALSE(outcome.inPlace.empty());
+  EXPECT_TRUE(outcome.inPlace.empty()) << outcome.inPlace;
+  EXPECT_EQ(Names(Path("made")), std::vector<std::string>{"by-save"});
+  EXPECT_FALSE(standin::ChangedOnDisk(Path("link"), outcome.stamp));
 }
 
 // A pipe or a device at the document's path is refused, never replaced by a

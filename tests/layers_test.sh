@@ -1,10 +1,12 @@
 #!/bin/sh
 # Checks that every include in the product's folders points down the
 # layers, or stays in its own folder:
-#   abi < core < far170, far3, far2l < standin/common < standin/editor
+#   abi < core, posix < far170, far3, far2l < standin/common < standin/editor
 #   < standin/far170, standin/far3, standin/far2l, standin/registry
 #   < try, tests, fuzz, bench
-# Bindings never include each other, nor do the stand-in hosts.
+# Bindings never include each other, nor do the stand-in hosts; core and
+# posix (the POSIX file code) stand side by side and include neither the
+# other.
 # Usage: layers_test.sh SOURCE_DIR
 set -eu
 cd "$1"
@@ -12,7 +14,7 @@ cd "$1"
 rank() {
   case $1 in
     abi/*) echo 0 ;;
-    core/*) echo 1 ;;
+    core/*|posix/*) echo 1 ;;
     far170/*|far3/*|far2l/*) echo 2 ;;
     standin/common/*) echo 3 ;;
     standin/editor/*) echo 4 ;;
@@ -25,7 +27,7 @@ rank() {
 folder() { dirname "$1"; }
 
 failures=0
-for file in $(find abi core far170 far3 far2l standin try fuzz bench -name '*.h' -o -name '*.cpp' 2>/dev/null | sort); do
+for file in $(find abi core posix far170 far3 far2l standin try fuzz bench -name '*.h' -o -name '*.cpp' 2>/dev/null | sort); do
   from=$(rank "$file")
   for included in $(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file"); do
     [ "$(folder "$included")" = "$(folder "$file")" ] && continue

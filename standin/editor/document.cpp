@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,68 +14,44 @@
 #include <cstring>
 #include <exception>
 
+#include "posix/replace_file.h"
+#include "posix/system_calls.h"
+
 namespace standin {
 namespace {
 
 std::string Reason() { return std::strerror(errno); }
 
-// Closes a file descriptor on every way out of a scope.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int Get() const { return fd_; }
-  // Closes it now; false if closing reported an error.
-  bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
+using dentaro_posix::Descriptor;
 
- private:
-  int fd_;
-};
-
-bool WriteBytes(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
-// Writes the text's pieces gathered into chunks of 64 KiB, so a text of
-// many short lines takes few system calls. False if the written bytes are
-// not the text's stated size, or a write fails (errno then says why).
-bool WriteAll(int fd, const TextPieces& text) {
+// Hands the text's pieces to `write` gathered into chunks of 64 KiB, so a
+// text of many short lines takes few system calls. 0, or the errno value
+// of the first write that failed; EIO when the pieces were not the text's
+// stated size.
+template <typename Write>
+int WriteGathered(const TextPieces& text, Write write) {
   constexpr std::size_t kChunk = 64 * 1024;
   std::string chunk;
   chunk.reserve(kChunk);
   std::size_t total = 0;
+  int error = 0;
+  const auto flush = [&](std::string_view bytes) {
+    error = write(bytes.data(), bytes.size());
+    return error == 0;
+  };
   const bool written = text.Each([&](std::string_view piece) {
     total += piece.size();
     if (chunk.size() + piece.size() > kChunk) {
-      if (!WriteBytes(fd, chunk)) return false;
+      if (!flush(chunk)) return false;
       chunk.clear();
-      if (piece.size() >= kChunk) return WriteBytes(fd, piece);
+      if (piece.size() >= kChunk) return flush(piece);
     }
     chunk.append(piece);
     return true;
   });
-  if (!written || !WriteBytes(fd, chunk)) return false;
-  if (total != text.Size()) {
-    errno = EIO;
-    return false;
-  }
-  return true;
+  if (error != 0) return error;
+  if (!written || !flush(chunk)) return error != 0 ? error : EIO;
+  return total == text.Size() ? 0 : EIO;
 }
 
 // Reads the file on from where it stands, a chunk at a time, handing each
@@ -86,13 +61,12 @@ template <typename Take>
 bool ForEachChunk(int fd, Take take) {
   char chunk[65536];
   for (;;) {
-    const ssize_t got = ::read(fd, chunk, sizeof chunk);
-    if (got < 0) {
-      if (errno == EINTR) continue;
+    std::size_t got = 0;
+    if (const int error = dentaro_posix::ReadSome(fd, chunk, sizeof chunk, &got)) {
+      errno = error;
       return false;
     }
-    if (got == 0 || !take(static_cast<const char*>(chunk), static_cast<std::size_t>(got)))
-      return true;
+    if (got == 0 || !take(static_cast<const char*>(chunk), got)) return true;
   }
 }
 
@@ -127,13 +101,6 @@ bool MayWrite(const std::string& path, const struct stat& about) {
   return (about.st_mode & 0222) != 0 && ::access(path.c_str(), W_OK) == 0;
 }
 
-// Permissions for a file made anew: what the process's umask leaves of 0666.
-mode_t NewFileMode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
 // The names in Folder that Wanted accepts, as paths, sorted.
 template <typename Wanted>
 std::vector<std::string> FindIn(const std::string& folder, Wanted wanted) {
@@ -151,21 +118,11 @@ std::vector<std::string> FindIn(const std::string& folder, Wanted wanted) {
 // A file name holds 255 bytes at most.
 constexpr std::size_t kLongestName = 255;
 
-// ".NAME.saving-", to which a save of NAME adds six characters for its
-// temporary file. A name too long for that keeps its start, cut where no
-// UTF-8 character is split, and then a hash of the whole name, so that the
-// temporary name still fits and still belongs to this file alone.
+// What the temporary file of a save of Target starts with.
 std::string TemporaryPrefix(const std::string& target) {
-  constexpr std::size_t kAdded = sizeof ".saving-XXXXXX" - 1;
-  const std::string name = NameOf(target);
-  if (1 + name.size() + kAdded <= kLongestName) return "." + name + ".saving-";
-  std::uint32_t hash = 2166136261u;  // FNV-1a
-  for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-  char tail[10];
-  std::snprintf(tail, sizeof tail, "~%08x", static_cast<unsigned>(hash));
-  std::size_t keep = kLongestName - 1 - (sizeof tail - 1) - kAdded;
-  while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xc0) == 0x80) --keep;
-  return "." + name.substr(0, keep) + tail + ".saving-";
+  char prefix[dentaro_posix::kTemporaryPrefixSize];
+  dentaro_posix::TemporaryPrefix(NameOf(target).c_str(), prefix);
+  return prefix;
 }
 
 std::vector<std::string> Leftovers(const std::string& target) {
@@ -232,9 +189,9 @@ std::vector<std::string> RescuesIn(const std::string& folder, const std::string&
 void MakeFolders(const std::string& folder) {
   for (std::size_t slash = folder.find('/', 1); slash != std::string::npos;
        slash = folder.find('/', slash + 1)) {
-    ::mkdir(folder.substr(0, slash).c_str(), 0700);
+    dentaro_posix::Mkdir(folder.substr(0, slash).c_str(), 0700);
   }
-  ::mkdir(folder.c_str(), 0700);
+  dentaro_posix::Mkdir(folder.c_str(), 0700);
 }
 
 // Makes a new file Folder/Name.rescued (or .rescued.N) with Bytes; false if
@@ -244,16 +201,22 @@ bool WriteNewRescue(const std::string& folder, const std::string& name, const Te
   for (int number = 1; number < 10000; ++number) {
     const std::string path =
         folder + "/" + name + ".rescued" + (number == 1 ? "" : "." + std::to_string(number));
-    Descriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (file.Get() < 0) {
-      if (errno == EEXIST) continue;
-      *error = folder + ": " + Reason();
+    Descriptor file;
+    const int opened = dentaro_posix::Open(
+        path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600, file.Slot());
+    if (opened == EEXIST) continue;
+    if (opened != 0) {
+      *error = folder + ": " + std::strerror(opened);
       return false;
     }
-    const bool written = WriteAll(file.Get(), bytes) && ::fsync(file.Get()) == 0;
-    if (!file.Close() || !written) {
-      *error = path + ": " + Reason();
-      ::unlink(path.c_str());
+    int failed = WriteGathered(bytes, [&](const char* chunk, std::size_t size) {
+      return dentaro_posix::WriteAll(file.Get(), chunk, size);
+    });
+    if (failed == 0) failed = dentaro_posix::Fsync(file.Get());
+    if (const int closed = file.Close(); failed == 0) failed = closed;
+    if (failed != 0) {
+      *error = path + ": " + std::strerror(failed);
+      dentaro_posix::Unlink(AT_FDCWD, path.c_str());
       return false;
     }
     *where = path;
@@ -263,79 +226,51 @@ bool WriteNewRescue(const std::string& folder, const std::string& name, const Te
   return false;
 }
 
-// Why writing Target's new bytes must go into the file itself: what renaming
-// a new file over it would change, or why that cannot be done. Empty when
-// the rename leaves the file what it was.
-std::string WhyInPlace(const std::string& target, const struct stat& old, bool dangling) {
-  if (dangling) return "the link's target is made";
-  if (old.st_nlink > 1) return "it has other names (hard links)";
-  if (old.st_uid != ::geteuid()) return "it belongs to another user";
-  const ssize_t attributes = ::listxattr(target.c_str(), nullptr, 0);
-  if (attributes > 0) return "it has extended attributes";
-  if (::access(FolderOf(target).c_str(), W_OK) != 0) return "its folder may not be written";
-  return {};
+// What the outcome of a save in place says: why, and which special bits
+// the file lost.
+std::string WhyInPlace(const dentaro_posix::FileReplacement& replacement) {
+  using dentaro_posix::InPlace;
+  std::string why;
+  switch (replacement.Way()) {
+    case InPlace::kNo: return {};
+    case InPlace::kHardLinks: why = "it has other names (hard links)"; break;
+    case InPlace::kOtherOwner: why = "it belongs to another user"; break;
+    case InPlace::kGroup: why = "it belongs to a group you cannot give a new file"; break;
+    case InPlace::kAttributes: why = "it has extended attributes"; break;
+    case InPlace::kFolderWrite: why = "its folder may not be written"; break;
+    case InPlace::kFolderRead: why = "its folder may not be read"; break;
+  }
+  const mode_t lost = replacement.LostBits();
+  if (lost == (S_ISUID | S_ISGID)) why += "; its set-user-ID and set-group-ID bits could not be kept";
+  else if (lost == S_ISUID) why += "; its set-user-ID bit could not be kept";
+  else if (lost == S_ISGID) why += "; its set-group-ID bit could not be kept";
+  return why;
 }
 
-// Sets the set-user-ID and set-group-ID bits of Mode again on the open
-// file, which the system clears when someone without the privilege to keep
-// them writes it; its other permissions stay as they are. Only the file's
-// owner may, and the set-group-ID bit only for a group of the owner's.
-// Empty when the file has Mode's bits now; else which bits it lost.
-std::string KeepSpecialBits(int fd, mode_t mode) {
-  constexpr mode_t kSpecial = S_ISUID | S_ISGID;
-  struct stat about;
-  if ((mode & kSpecial) == 0 || ::fstat(fd, &about) != 0) return {};
-  if ((mode & kSpecial & ~about.st_mode) != 0)
-    ::fchmod(fd, (about.st_mode & 07777) | (mode & kSpecial));
-  if (::fstat(fd, &about) != 0) return {};
-  const mode_t lost = mode & kSpecial & ~about.st_mode;
-  if (lost == (S_ISUID | S_ISGID)) return "its set-user-ID and set-group-ID bits could not be kept";
-  if (lost == S_ISUID) return "its set-user-ID bit could not be kept";
-  if (lost == S_ISGID) return "its set-group-ID bit could not be kept";
-  return {};
-}
-
-// Gives the open file the group Group; false if the process may not.
-bool TakeGroup(int fd, gid_t group) {
-  struct stat about;
-  if (::fstat(fd, &about) != 0) return false;
-  return about.st_gid == group || ::fchown(fd, static_cast<uid_t>(-1), group) == 0;
-}
-
-// Writes Bytes into the file at Target itself, which keeps Mode; what the
-// file lost of Mode goes to Lost.
-bool WriteInPlace(const std::string& target, const TextPieces& bytes, mode_t mode,
-                  std::string* lost, std::string* error) {
-  Descriptor file(::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, mode));
-  if (file.Get() < 0) {
-    *error = target + ": " + Reason();
-    return false;
+// Why a save failed, naming the file or folder at fault.
+std::string SaveError(const dentaro_posix::FileReplacement& replacement, int error) {
+  using dentaro_posix::Step;
+  const std::string target = replacement.Target();
+  const std::string reason = std::strerror(error);
+  switch (replacement.Failed()) {
+    case Step::kNone:
+    case Step::kFile:
+      if (error == EISDIR) return target + " is a folder";
+      if (error == EINVAL) return target + " is not a regular file";
+      if (error == EACCES) return target + " is read-only (no write permission)";
+      return target + ": " + reason;
+    case Step::kRoom: return target + ": " + reason + " (nothing was changed)";
+    case Step::kInPlace:
+      return target + ": " + reason + " while writing it in place; the file may be damaged";
+    case Step::kMakeTemporary:
+      return "no temporary file can be made in " + std::string(replacement.Folder()) + ": " + reason;
+    case Step::kTemporary: return std::string(replacement.Temporary()) + ": " + reason;
+    case Step::kRename: return "renaming to " + target + ": " + reason;
+    case Step::kFolder:
+      return std::string(replacement.Folder()) + ": " + reason +
+             " while flushing the folder; the file holds the new text, which a crash may undo";
   }
-  // The room first: a full disk then fails the save before a byte changes.
-  struct stat about;
-  if (::fstat(file.Get(), &about) != 0) {
-    *error = target + ": " + Reason();
-    return false;
-  }
-  if (static_cast<off_t>(bytes.Size()) > about.st_size) {
-    const int taken = ::posix_fallocate(file.Get(), 0, static_cast<off_t>(bytes.Size()));
-    if (taken != 0 && taken != EOPNOTSUPP && taken != EINVAL) {
-      *error = target + ": " + std::strerror(taken) + " (nothing was changed)";
-      return false;
-    }
-  }
-  const bool written = WriteAll(file.Get(), bytes) &&
-                       ::ftruncate(file.Get(), static_cast<off_t>(bytes.Size())) == 0;
-  if (written) *lost = KeepSpecialBits(file.Get(), mode);
-  if (!written || ::fsync(file.Get()) != 0) {
-    *error = target + ": " + Reason() + " while writing it in place; the file may be damaged";
-    return false;
-  }
-  if (!file.Close()) {
-    *error = target + ": " + Reason();
-    return false;
-  }
-  return true;
+  return target + ": " + reason;
 }
 
 }  // namespace
@@ -375,9 +310,11 @@ DocumentRead ReadDocument(const std::string& path, std::uint64_t longestLine) {
   };
 
   // Non-blocking, so that opening a pipe does not wait for a writer.
-  const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (file.Get() < 0) {
-    if (errno != ENOENT) return fail(Reason());
+  Descriptor file;
+  if (const int opened =
+          dentaro_posix::Open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0, file.Slot());
+      opened != 0) {
+    if (opened != ENOENT) return fail(std::strerror(opened));
     read.status = DocumentRead::Status::Missing;
     struct stat about;
     if (::stat(folder.c_str(), &about) != 0 || !S_ISDIR(about.st_mode)) {
@@ -455,77 +392,21 @@ bool WriteDocument(const std::string& path, const TextPieces& bytes, std::string
   WriteOutcome unused;
   if (outcome == nullptr) outcome = &unused;
   *outcome = WriteOutcome();
-  const std::string target = WriteTarget(path);
-  const std::string folder = FolderOf(target);
-
-  mode_t mode = NewFileMode();
-  struct stat old;
-  struct stat link;
-  const bool exists = ::stat(target.c_str(), &old) == 0;
-  const bool dangling = !exists && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
-  if (exists) {
-    if (S_ISDIR(old.st_mode)) {
-      *error = target + " is a folder";
-      return false;
-    }
-    if (!S_ISREG(old.st_mode)) {
-      *error = target + " is not a regular file";
-      return false;
-    }
-    // Replacing a file that may not be written is refused as long as its
-    // folder may be written; the file's own permission decides.
-    if (!MayWrite(target, old)) {
-      *error = target + " is read-only (no write permission)";
-      return false;
-    }
-    mode = old.st_mode & 07777;
+  dentaro_posix::FileReplacement replacement;
+  int failed = replacement.Begin(path.c_str(), bytes.Size());
+  if (failed == 0) {
+    // A failed write is kept by the replacement, and Finish reports it.
+    WriteGathered(bytes, [&](const char* chunk, std::size_t size) {
+      return replacement.Write(chunk, size);
+    });
+    failed = replacement.Finish();
   }
-
-  const auto inPlace = [&](std::string why) {
-    outcome->inPlace = std::move(why);
-    std::string lost;
-    if (!WriteInPlace(dangling ? path : target, bytes, mode, &lost, error)) return false;
-    if (!lost.empty()) outcome->inPlace += "; " + lost;
-    outcome->stamp = StampOf(target);
-    return true;
-  };
-  if (exists || dangling) {
-    if (std::string why = WhyInPlace(target, old, dangling); !why.empty()) return inPlace(why);
-  }
-
-  std::string temporary = folder + "/" + TemporaryPrefix(target) + "XXXXXX";
-  Descriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
-  if (file.Get() < 0) {
-    *error = "no temporary file can be made in " + folder + ": " + Reason();
+  outcome->inPlace = WhyInPlace(replacement);
+  if (failed != 0) {
+    *error = SaveError(replacement, failed);
     return false;
   }
-  // The new file has the process's group, or the folder's in a set-group-ID
-  // folder; it is to have the old one's.
-  if (exists && !TakeGroup(file.Get(), old.st_gid)) {
-    file.Close();
-    ::unlink(temporary.c_str());
-    return inPlace("it belongs to a group you cannot give a new file");
-  }
-  bool written = WriteAll(file.Get(), bytes) && ::fchmod(file.Get(), mode) == 0 &&
-                 ::fsync(file.Get()) == 0;
-  if (!written) *error = temporary + ": " + Reason();
-  if (!file.Close() && written) {
-    *error = temporary + ": " + Reason();
-    written = false;
-  }
-  if (written && ::rename(temporary.c_str(), target.c_str()) != 0) {
-    *error = "renaming to " + target + ": " + Reason();
-    written = false;
-  }
-  if (!written) {
-    ::unlink(temporary.c_str());
-    return false;
-  }
-
-  // Makes the rename itself last; the file is whole either way.
-  const Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.Get() >= 0) ::fsync(dir.Get());
-  outcome->stamp = StampOf(target);
+  outcome->stamp = StampOf(replacement.Target());
   return true;
 }
 
@@ -552,8 +433,9 @@ bool WriteRescue(const std::string& path, const TextPieces& bytes, std::string* 
 
 bool RemoveLeftovers(const std::vector<std::string>& leftovers, std::string* error) {
   for (const std::string& leftover : leftovers) {
-    if (::unlink(leftover.c_str()) != 0 && errno != ENOENT) {
-      *error = leftover + ": " + Reason();
+    if (const int failed = dentaro_posix::Unlink(AT_FDCWD, leftover.c_str());
+        failed != 0 && failed != ENOENT) {
+      *error = leftover + ": " + std::strerror(failed);
       return false;
     }
   }

@@ -97,23 +97,23 @@ struct WriteOutcome {
 };
 
 // Writes `bytes` as the file at `path` (the file a symbolic link leads to,
-// which is made if the link leads nowhere), making it if missing. Where a
-// new file renamed over the old one would leave it what it was, that is what
-// happens: the bytes go to a temporary file in the same folder, which is
-// flushed to the disk and renamed over the file, so a crash at any moment
-// leaves either the old or the new file, whole, with its permissions and
-// its group (given to the temporary file, which a set-group-ID folder or the
-// process's own group would otherwise decide). Where the rename would change
-// the file's owner or its group (one the process cannot give a file), split
-// its hard links, drop its extended attributes, or cannot be done because the
-// folder may not be written, the file is written in place instead, its room
-// taken first so that a full disk stops the write before anything is
-// changed, its set-user-ID and set-group-ID bits (which the system clears on
-// a write) set again where the process may, and `outcome->inPlace` says why
-// (and which of those bits could not be kept). The temporary file's name
-// fits whenever the file's own does. False, with `error` saying why (naming the
-// file or folder at fault), when the file cannot be written; no temporary
-// file is left.
+// which is made if the link leads nowhere), making it if missing, by the
+// rule of dentaro_posix::FileReplacement (posix/replace_file.h): where a new
+// file renamed over the old one would leave it what it was, the bytes go to
+// a temporary file in the same folder, which is flushed to the disk and
+// renamed over the file, so a crash at any moment leaves either the old or
+// the new file, whole, with its permissions and its group. Where the rename
+// would change the file's owner or its group (one the process cannot give a
+// file), split its hard links, drop its extended attributes, or cannot be
+// done (or flushed) because the folder may not be written (or read), the
+// file is written in place instead, its room taken first so that a full
+// disk stops the write before anything is changed, its set-user-ID and
+// set-group-ID bits (which the system clears on a write) set again where
+// the process may, and `outcome->inPlace` says why (and which of those bits
+// could not be kept). A new file gets 0666 less the umask. The temporary
+// file's name fits whenever the file's own does. False, with `error` saying
+// why (naming the file or folder at fault), when the file cannot be written
+// (a file without write permission never is); no temporary file is left.
 bool WriteDocument(const std::string& path, const TextPieces& bytes, std::string* error,
                    WriteOutcome* outcome = nullptr);
 

@@ -1,13 +1,21 @@
 // The CopySpaces setting in its own file in far2l's config folder: where
-// that folder is, what start-up reads, and what the dialog stores.
+// that folder is, what start-up reads, and what the dialog stores: the
+// setting under [Dentaro], every other byte of the user's file kept, the
+// file itself kept what it is (a link, other names, attributes, read-only),
+// never grown past what is read, and each failing system call reported.
 #include <dirent.h>
-#include <errno.h>
+#include <fcntl.h>
+#include <pthread.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,6 +23,7 @@
 #include "far2l/settings.h"
 #include "tests/far2l/far2l_fixture.h"
 #include "tests/not_stored.h"
+#include "tests/system_call_faults.h"
 
 namespace {
 
@@ -107,17 +116,28 @@ const ReadCase kReads[] = {
     {"no file", nullptr, false},
     {"on, as the dialog stores it", "[Dentaro]\nCopySpaces=1\n", true},
     {"off, as the dialog stores it", "[Dentaro]\nCopySpaces=0\n", false},
-    {"on, without a section or a line end", "CopySpaces=1", true},
+    {"on, without a line end", "[Dentaro]\nCopySpaces=1", true},
     {"on, with blanks around and a CR LF", "[Dentaro]\r\n  CopySpaces = 1 \r\n", true},
     {"on, among other lines", "; mine\n[Dentaro]\nOther=2\nCopySpaces=1\n", true},
-    {"the first setting line decides", "CopySpaces=0\nCopySpaces=1\n", false},
+    {"on, after a byte order mark", "\xEF\xBB\xBF[Dentaro]\nCopySpaces=1\n", true},
+    {"on, blanks around the section's name", " [Dentaro]\t\r\nCopySpaces=1\r\n", true},
+    {"on, in a second [Dentaro] section", "[Dentaro]\nA=1\n[Other]\nB=2\n[Dentaro]\nCopySpaces=1\n",
+     true},
+    {"on, another section's key after ours", "[Dentaro]\nCopySpaces=1\n[Other]\nCopySpaces=0\n",
+     true},
+    {"outside any section: not ours", "CopySpaces=1\n", false},
+    {"in another section: not ours", "[Other]\nCopySpaces=1\n", false},
+    {"another section's key before ours", "[Other]\nCopySpaces=1\n[Dentaro]\nCopySpaces=0\n",
+     false},
+    {"a section of another case", "[dentaro]\nCopySpaces=1\n", false},
+    {"the first setting line decides", "[Dentaro]\nCopySpaces=0\nCopySpaces=1\n", false},
     {"a word", "[Dentaro]\nCopySpaces=yes\n", false},
     {"another number", "[Dentaro]\nCopySpaces=2\n", false},
     {"a number with more digits", "[Dentaro]\nCopySpaces=10\n", false},
     {"an empty value", "[Dentaro]\nCopySpaces=\n", false},
     {"a key of another case", "[Dentaro]\ncopyspaces=1\n", false},
     {"a longer key", "[Dentaro]\nCopySpacesX=1\n", false},
-    {"bytes before the key", "\x01\x02\xff" "CopySpaces=1", false},
+    {"bytes before the key", "[Dentaro]\n\x01\x02\xff" "CopySpaces=1", false},
     {"an empty file", "", false},
 };
 
@@ -260,9 +280,8 @@ TEST_F(Far2lTest, StoringKeepsEveryOtherLineOfTheFile) {
   EXPECT_FALSE(Flag());
   Accept(host_, true);
   EXPECT_EQ(module_.ConfigureW(0), 1);
-  EXPECT_EQ(FileBytes(SettingsFile()),
-            "; my notes\n[Dentaro]\nCopySpaces=1\nOther=3\n\n[More]\nx\n");
-  // A file without the setting gets it at its end.
+  EXPECT_EQ(FileBytes(SettingsFile()), "; my notes\n[Dentaro]\nCopySpaces=1\nOther=3\n\n[More]\nx");
+  // A file without the setting gets it at its section's end.
   WriteFile(SettingsFile(), "[Dentaro]\nOther=3\n");
   Accept(host_, false);
   module_.ConfigureW(0);
@@ -342,6 +361,334 @@ TEST_F(Far2lTest, TheSettingDecidesWhatABlankLineReceives) {
     EXPECT_EQ(editor_.lines[1].text, on ? L"\t " : L"");
     EXPECT_EQ(editor_.CursorCell(), 9);
   }
+}
+
+// ---- The stored text, case by case (the file's code compiled in) --------------------
+
+struct TextCase {
+  const char* name;
+  const char* before;  // null: no file
+  bool on;
+  const char* after;
+};
+
+#define BOM "\xEF\xBB\xBF"
+
+const TextCase kTexts[] = {
+    {"no file", nullptr, true, "[Dentaro]\nCopySpaces=1\n"},
+    {"an empty file", "", false, "[Dentaro]\nCopySpaces=0\n"},
+    {"only a byte order mark", BOM, true, BOM "[Dentaro]\nCopySpaces=1\n"},
+    {"the line rewritten, the rest kept", "; my notes\n[Dentaro]\n  CopySpaces = yes \nOther=3\n",
+     true, "; my notes\n[Dentaro]\nCopySpaces=1\nOther=3\n"},
+    {"added at the section's end, before its blank lines",
+     "[Dentaro]\nOther=3\n\n\n[More]\nx=1\n", true,
+     "[Dentaro]\nOther=3\nCopySpaces=1\n\n\n[More]\nx=1\n"},
+    {"added to a section of no key", "[Dentaro]\n[More]\n", true,
+     "[Dentaro]\nCopySpaces=1\n[More]\n"},
+    {"added to the first of two sections", "[Dentaro]\nA=1\n[Dentaro]\nB=2\n", false,
+     "[Dentaro]\nA=1\nCopySpaces=0\n[Dentaro]\nB=2\n"},
+    {"added after a last line without an end, which stays so", "[Dentaro]\nOther=3", true,
+     "[Dentaro]\nOther=3\nCopySpaces=1"},
+    {"a new section after a last line without an end", "[Other]\nkey=1", true,
+     "[Other]\nkey=1\n[Dentaro]\nCopySpaces=1"},
+    {"a new section after the last line end", "[Other]\nkey=1\n", true,
+     "[Other]\nkey=1\n[Dentaro]\nCopySpaces=1\n"},
+    {"the key in another section is not ours", "[Other]\nCopySpaces=0\n", true,
+     "[Other]\nCopySpaces=0\n[Dentaro]\nCopySpaces=1\n"},
+    {"the key before any section is not ours", "CopySpaces=0\n", true,
+     "CopySpaces=0\n[Dentaro]\nCopySpaces=1\n"},
+    {"every line of ours rewritten, no other",
+     "[Dentaro]\nCopySpaces=0\n[Other]\nCopySpaces=0\n[Dentaro]\nCopySpaces=\n", true,
+     "[Dentaro]\nCopySpaces=1\n[Other]\nCopySpaces=0\n[Dentaro]\nCopySpaces=1\n"},
+    {"CR LF: the line keeps its CR", "[Dentaro]\r\nCopySpaces=0\r\nOther=1\r\n", true,
+     "[Dentaro]\r\nCopySpaces=1\r\nOther=1\r\n"},
+    {"CR LF: an added line takes them", "[Dentaro]\r\nOther=1\r\n", true,
+     "[Dentaro]\r\nOther=1\r\nCopySpaces=1\r\n"},
+    {"CR LF: a new section takes them", "[Other]\r\nk=1", true,
+     "[Other]\r\nk=1\r\n[Dentaro]\r\nCopySpaces=1"},
+    {"mixed ends: each line keeps its own", "[Dentaro]\nA=1\r\nCopySpaces=0\nB=2\r\n", true,
+     "[Dentaro]\nA=1\r\nCopySpaces=1\nB=2\r\n"},
+    {"a byte order mark before the section", BOM "[Dentaro]\nCopySpaces=0\n", true,
+     BOM "[Dentaro]\nCopySpaces=1\n"},
+    {"a byte order mark before a section of another", BOM "[Other]\n", true,
+     BOM "[Other]\n[Dentaro]\nCopySpaces=1\n"},
+    {"bytes that are not text kept", "[Dentaro]\nx=\xff\xfe\n", true,
+     "[Dentaro]\nx=\xff\xfe\nCopySpaces=1\n"},
+};
+
+class TextTable : public Far2lTest, public testing::WithParamInterface<TextCase> {};
+
+TEST_P(TextTable, StoringChangesOnlyTheSettingsLine) {
+  const TextCase& c = GetParam();
+  mkdir((ConfigFolder() + "/plugins").c_str(), 0700);
+  if (c.before != nullptr) WriteFile(SettingsFile(), c.before);
+  EXPECT_EQ(dentaro_far2l::SaveSettings(SettingsFile().c_str(), c.on), 0);
+  EXPECT_EQ(FileBytes(SettingsFile()), c.after);
+  EXPECT_EQ(dentaro_far2l::LoadSettings(SettingsFile().c_str()), c.on) << "read back";
+  struct stat about;
+  ASSERT_EQ(stat(SettingsFile().c_str(), &about), 0);
+  if (c.before == nullptr) {
+    EXPECT_EQ(about.st_mode & 07777, 0600u) << "a new file is the user's alone";
+  }
+  // Stored again, the text stays as it is.
+  EXPECT_EQ(dentaro_far2l::SaveSettings(SettingsFile().c_str(), c.on), 0);
+  EXPECT_EQ(FileBytes(SettingsFile()), c.after);
+}
+
+void PrintTo(const TextCase& c, std::ostream* out) { *out << c.name; }
+
+INSTANTIATE_TEST_SUITE_P(Cases, TextTable, testing::ValuesIn(kTexts),
+                         [](const testing::TestParamInfo<TextCase>& info) {
+                           return TestName(info.param.name);
+                         });
+
+// ---- What the file is stays so --------------------------------------------------------
+
+constexpr std::size_t k64KiB = 64 * 1024;
+
+// `size` bytes: `head`, then comment lines.
+std::string FileOf(std::size_t size, const std::string& head) {
+  std::string text = head;
+  while (text.size() < size) text += std::string(std::min<std::size_t>(size - text.size(), 80) - 1, '#') + "\n";
+  text.resize(size, '#');
+  return text;
+}
+
+struct FileCase {
+  const char* name;
+  // Sets up the settings file at `path` in the profile; false: it cannot
+  // be set up here (the reason goes to `why`).
+  std::function<bool(const std::string& profile, const std::string& path, std::string* why)> make;
+  int error;  // what SaveSettings(path, true) gives
+  // What must hold after it, beside what every case checks.
+  std::function<void(const std::string& profile, const std::string& path)> check;
+};
+
+const FileCase kFiles[] = {
+    {"a link into a dotfiles folder: the file it leads to written, the link kept",
+     [](const std::string& profile, const std::string& path, std::string*) {
+       mkdir((profile + "/dotfiles").c_str(), 0700);
+       WriteFile(profile + "/dotfiles/dentaro.ini", "[Dentaro]\nCopySpaces=0\n");
+       return symlink("../../dotfiles/dentaro.ini", path.c_str()) == 0;
+     },
+     0,
+     [](const std::string& profile, const std::string& path) {
+       struct stat link;
+       ASSERT_EQ(lstat(path.c_str(), &link), 0);
+       EXPECT_TRUE(S_ISLNK(link.st_mode));
+       EXPECT_EQ(FileBytes(profile + "/dotfiles/dentaro.ini"), "[Dentaro]\nCopySpaces=1\n");
+       EXPECT_EQ(FolderEntries(profile + "/dotfiles"), std::vector<std::string>{"dentaro.ini"});
+     }},
+    {"a file with another name: written in place, both names show it",
+     [](const std::string& profile, const std::string& path, std::string*) {
+       WriteFile(path, "[Dentaro]\nCopySpaces=0\n");
+       return link(path.c_str(), (profile + "/backup.ini").c_str()) == 0;
+     },
+     0,
+     [](const std::string& profile, const std::string& path) {
+       EXPECT_EQ(FileBytes(profile + "/backup.ini"), "[Dentaro]\nCopySpaces=1\n");
+       struct stat one, other;
+       ASSERT_EQ(stat(path.c_str(), &one), 0);
+       ASSERT_EQ(stat((profile + "/backup.ini").c_str(), &other), 0);
+       EXPECT_EQ(one.st_ino, other.st_ino);
+     }},
+    {"a file with an extended attribute: it stays",
+     [](const std::string&, const std::string& path, std::string* why) {
+       WriteFile(path, "[Dentaro]\nCopySpaces=0\n");
+       if (setxattr(path.c_str(), "user.dentaro.test", "kept", 4, 0) == 0) return true;
+       *why = std::string("this file system keeps no user.* attributes: ") + std::strerror(errno);
+       return false;
+     },
+     0,
+     [](const std::string&, const std::string& path) {
+       char value[8] = {};
+       EXPECT_EQ(getxattr(path.c_str(), "user.dentaro.test", value, sizeof value), 4);
+       EXPECT_STREQ(value, "kept");
+     }},
+    {"a read-only file (0444): refused, for root too",
+     [](const std::string&, const std::string& path, std::string*) {
+       WriteFile(path, "[Dentaro]\nCopySpaces=0\n");
+       return chmod(path.c_str(), 0444) == 0;
+     },
+     EACCES,
+     [](const std::string&, const std::string& path) {
+       struct stat about;
+       ASSERT_EQ(stat(path.c_str(), &about), 0);
+       EXPECT_EQ(about.st_mode & 07777, 0444u);
+     }},
+    {"64 KiB without the setting: too large to grow",
+     [](const std::string&, const std::string& path, std::string*) {
+       WriteFile(path, FileOf(k64KiB, "[Other]\n"));
+       return true;
+     },
+     EFBIG, [](const std::string&, const std::string&) {}},
+    {"64 KiB with the setting: rewritten, as large as before",
+     [](const std::string&, const std::string& path, std::string*) {
+       WriteFile(path, FileOf(k64KiB, "[Dentaro]\nCopySpaces=0\n"));
+       return true;
+     },
+     0,
+     [](const std::string&, const std::string& path) {
+       EXPECT_EQ(FileBytes(path), FileOf(k64KiB, "[Dentaro]\nCopySpaces=1\n"));
+     }},
+    {"one byte over 64 KiB: left as it is",
+     [](const std::string&, const std::string& path, std::string*) {
+       WriteFile(path, FileOf(k64KiB + 1, "[Dentaro]\nCopySpaces=0\n"));
+       return true;
+     },
+     EFBIG, [](const std::string&, const std::string&) {}},
+    {"a folder", [](const std::string&, const std::string& path,
+                    std::string*) { return mkdir(path.c_str(), 0700) == 0; },
+     EISDIR, [](const std::string&, const std::string&) {}},
+    {"a pipe: never waited on",
+     [](const std::string&, const std::string& path, std::string*) {
+       return mkfifo(path.c_str(), 0600) == 0;
+     },
+     EINVAL, [](const std::string&, const std::string&) {}},
+};
+
+class FileTable : public Far2lTest, public testing::WithParamInterface<FileCase> {};
+
+// What a refused save leaves is byte for byte what was there; what a
+// stored one leaves reads as stored. Nothing is left beside the file.
+TEST_P(FileTable, StoringKeepsTheFileWhatItIs) {
+  const FileCase& c = GetParam();
+  const std::string plugins = ConfigFolder() + "/plugins";
+  mkdir(plugins.c_str(), 0700);
+  std::string why;
+  if (!c.make(profile_, SettingsFile(), &why)) GTEST_SKIP() << why;
+  // (A pipe is never opened here: reading it would wait for a writer.)
+  struct stat about;
+  const bool regular = stat(SettingsFile().c_str(), &about) == 0 && S_ISREG(about.st_mode);
+  const std::string before = regular ? FileBytes(SettingsFile()) : "";
+  const std::vector<std::string> entries = FolderEntries(plugins);
+  EXPECT_EQ(dentaro_far2l::SaveSettings(SettingsFile().c_str(), true), c.error)
+      << std::strerror(c.error);
+  if (c.error != 0 && regular) {
+    EXPECT_EQ(FileBytes(SettingsFile()), before) << "left as it was";
+  } else if (c.error == 0) {
+    EXPECT_TRUE(dentaro_far2l::LoadSettings(SettingsFile().c_str()));
+  }
+  c.check(profile_, SettingsFile());
+  EXPECT_EQ(FolderEntries(plugins), entries);
+}
+
+void PrintTo(const FileCase& c, std::ostream* out) { *out << c.name; }
+
+INSTANTIATE_TEST_SUITE_P(Cases, FileTable, testing::ValuesIn(kFiles),
+                         [](const testing::TestParamInfo<FileCase>& info) {
+                           return TestName(info.param.name);
+                         });
+
+// The loader takes exactly what a save may write: 64 KiB.
+TEST_F(Far2lTest, A64KiBFileIsReadAndALargerOneIsNot) {
+  mkdir((ConfigFolder() + "/plugins").c_str(), 0700);
+  WriteFile(SettingsFile(), FileOf(k64KiB, "[Dentaro]\nCopySpaces=1\n"));
+  EXPECT_TRUE(dentaro_far2l::LoadSettings(SettingsFile().c_str()));
+  WriteFile(SettingsFile(), FileOf(k64KiB + 1, "[Dentaro]\nCopySpaces=1\n"));
+  EXPECT_FALSE(dentaro_far2l::LoadSettings(SettingsFile().c_str()));
+}
+
+// ---- Failures, and what interrupted saves left ------------------------------------------
+
+struct FaultCase {
+  const char* name;
+  void (*put)(faults::SystemCalls& calls);
+  int error;
+  bool renamed;  // the failure comes after the new file was renamed over the old
+};
+
+const FaultCase kFaults[] = {
+    {"a write fails", [](faults::SystemCalls& c) { c.write = faults::FailingWrite<EIO>; }, EIO,
+     false},
+    {"the disk is full (ENOSPC on write)",
+     [](faults::SystemCalls& c) { c.write = faults::WriteOneByteThenFail<ENOSPC>; }, ENOSPC,
+     false},
+    {"fsync of the file fails",
+     [](faults::SystemCalls& c) { c.fsync = faults::FailingFsync<false>; }, EIO, false},
+    {"rename fails", [](faults::SystemCalls& c) { c.rename = faults::FailingRename; }, EIO, false},
+    {"fsync of the folder fails",
+     [](faults::SystemCalls& c) { c.fsync = faults::FailingFsync<true>; }, EIO, true},
+};
+
+// Each failing call is reported by its errno value; the old file stays
+// whole (the new one once renamed), and no temporary file is left.
+TEST_F(Far2lTest, EachFailingSystemCallIsReportedAndLeavesNoTemporary) {
+  const std::string plugins = ConfigFolder() + "/plugins";
+  mkdir(plugins.c_str(), 0700);
+  for (const FaultCase& c : kFaults) {
+    SCOPED_TRACE(c.name);
+    const std::string old = "; mine\n[Dentaro]\nCopySpaces=0\n";
+    WriteFile(SettingsFile(), old);
+    {
+      faults::Replaced table;
+      c.put(table.Calls());
+      EXPECT_EQ(dentaro_far2l::SaveSettings(SettingsFile().c_str(), true), c.error);
+    }
+    EXPECT_EQ(FileBytes(SettingsFile()), c.renamed ? "; mine\n[Dentaro]\nCopySpaces=1\n" : old);
+    EXPECT_EQ(FolderEntries(plugins), std::vector<std::string>{"dentaro.ini"});
+  }
+}
+
+// A far2l stopped in the middle of a save leaves its temporary file; the
+// next save removes every one (this version's and earlier versions'), and
+// nothing else, unless another save holds the folder's lock.
+TEST_F(Far2lTest, TemporariesOfInterruptedSavesAreRemovedByTheNextSave) {
+  const std::string plugins = ConfigFolder() + "/plugins";
+  mkdir(plugins.c_str(), 0700);
+  WriteFile(SettingsFile(), "[Dentaro]\nCopySpaces=0\n");
+  const std::vector<std::string> leftovers = {".dentaro.ini.Ab3xYz", ".dentaro.ini.saving-q9Z0aa"};
+  const std::vector<std::string> others = {".dentaro.ini.bak", ".dentaro.ini.saving-toolong",
+                                           "dentaro.ini.Ab3xYz", ".other.ini.saving-Ab3xYz"};
+  for (const auto& name : leftovers) WriteFile(plugins + "/" + name, "[Dentaro]\nCopy");
+  for (const auto& name : others) WriteFile(plugins + "/" + name, "kept");
+  std::vector<std::string> kept = others;
+  kept.push_back("dentaro.ini");
+  std::sort(kept.begin(), kept.end());
+
+  {
+    const int held = open(plugins.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    EXPECT_EQ(dentaro_far2l::SaveSettings(SettingsFile().c_str(), true), 0);
+    std::vector<std::string> names = FolderEntries(plugins);
+    EXPECT_NE(std::find(names.begin(), names.end(), leftovers[1]), names.end())
+        << "another save may be writing it";
+    close(held);
+  }
+  EXPECT_EQ(dentaro_far2l::SaveSettings(SettingsFile().c_str(), false), 0);
+  std::vector<std::string> names = FolderEntries(plugins);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, kept);
+  EXPECT_EQ(FileBytes(SettingsFile()), "[Dentaro]\nCopySpaces=0\n");
+}
+
+// A save and a load need little of the stack they run on (a host call's
+// stack is not theirs): both work on a thread with 64 KiB of it.
+TEST_F(Far2lTest, StoringAndReadingFitInASmallStack) {
+  mkdir((ConfigFolder() + "/plugins").c_str(), 0700);
+  WriteFile(SettingsFile(), FileOf(k64KiB - 100, "[Dentaro]\nCopySpaces=0\n"));
+  struct Work {
+    std::string path;
+    int saved = -1;
+    bool loaded = false;
+  } work{SettingsFile()};
+  pthread_attr_t attributes;
+  ASSERT_EQ(pthread_attr_init(&attributes), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attributes, 64 * 1024), 0);
+  pthread_t thread;
+  ASSERT_EQ(pthread_create(&thread, &attributes,
+                           [](void* argument) -> void* {
+                             auto* w = static_cast<Work*>(argument);
+                             w->saved = dentaro_far2l::SaveSettings(w->path.c_str(), true);
+                             w->loaded = dentaro_far2l::LoadSettings(w->path.c_str());
+                             return nullptr;
+                           },
+                           &work),
+            0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+  EXPECT_EQ(work.saved, 0);
+  EXPECT_TRUE(work.loaded);
 }
 
 }  // namespace
