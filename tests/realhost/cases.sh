@@ -21,7 +21,9 @@
 # the host's own dialogs: a margin inside the frame, buttons centred),
 # "stored=V" (after the host quits, the store holds CopySpaces V),
 # "restart=CASE" (the edit case CASE then passes in a new start of the host
-# on the same profile, its SETTING not written). LEFT-OUT: "HOST: WHY"
+# on the same profile, its SETTING not written), "prepare=NAME" (the
+# driver's host_prepare_NAME PROFILE runs before the host starts) and
+# "verify=NAME" (its host_verify_NAME PROFILE after the host has quit). LEFT-OUT: "HOST: WHY"
 # leaves the case out there, HOST one of far3 (FAR Manager 3, whichever
 # package), far170 (the 1.70 package in FAR 3) and far2l.
 
@@ -167,3 +169,18 @@ panel_case menu-entry-help-shows-the-settings-file-russian \
   '-set:Language.Main=Russian -set:Language.Help=Russian' - \
   'M-S-F9; ?Отступы Dentaro; S-F1; ?Помощь - Отступы Dentaro; ?~/.config/far2l/plugins/dentaro.ini)' \
   '' "$far2l_help_path"
+
+# The settings file as users keep it: a link into their dotfiles is written
+# through, and stays a link; a file made read-only is never written, and the
+# user is told, the new value holding until the host ends.
+far3_store="far3: FAR Manager 3 keeps the setting in its own settings store"
+panel_case settings-file-through-a-link ''   off \
+  'M-S-F9; ?Dentaro outdent; Enter; ?[ ] Fill blank lines with indentation; Space;
+   ?[x] Fill blank lines with indentation; Enter; !Fill blank lines with indentation' \
+  'prepare=linked-store; stored=1; verify=linked-store' "$far3_store"
+panel_case settings-file-read-only       ''   off \
+  'M-S-F9; ?Dentaro outdent; Enter; ?[ ] Fill blank lines with indentation; Space;
+   ?[x] Fill blank lines with indentation; Enter; ?The setting could not be stored; Enter;
+   !The setting could not be stored; M-S-F9; ?Dentaro outdent; Enter;
+   ?[x] Fill blank lines with indentation; Escape; !Fill blank lines with indentation' \
+  'prepare=read-only-store; stored=0; verify=read-only-store' "$far3_store"

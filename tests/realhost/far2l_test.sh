@@ -128,6 +128,27 @@ store_write() {
 
 store_read() { sed -n 's/^CopySpaces=//p' "$1/.config/plugins/dentaro.ini"; }
 
+# The settings file a link into a dotfiles folder.
+host_prepare_linked-store() {
+  mkdir -p "$1/dotfiles"
+  mv "$1/.config/plugins/dentaro.ini" "$1/dotfiles/dentaro.ini"
+  ln -s ../../dotfiles/dentaro.ini "$1/.config/plugins/dentaro.ini"
+}
+host_verify_linked-store() {
+  [ -L "$1/.config/plugins/dentaro.ini" ] || {
+    echo "the settings file is no longer a link: $(stat -c %F "$1/.config/plugins/dentaro.ini")" >&2
+    return 1
+  }
+}
+
+host_prepare_read-only-store() { chmod 0444 "$1/.config/plugins/dentaro.ini"; }
+host_verify_read-only-store() {
+  [ "$(stat -c %a "$1/.config/plugins/dentaro.ini")" = 444 ] || {
+    echo "the settings file's mode is now $(stat -c %a "$1/.config/plugins/dentaro.ini")" >&2
+    return 1
+  }
+}
+
 # ---- The cases ----------------------------------------------------------------
 
 source "$here/runner.sh"

@@ -118,6 +118,7 @@ run_checks_after() {
           return 1
         } ;;
       restart=*) run_edit "${check#restart=}" "$dir/${check#restart=}" "$profile" ;;
+      verify=*) "host_verify_${check#verify=}" "$profile" ;;
     esac
   done
 }
@@ -155,6 +156,10 @@ run_panel() {
   fi
   local list
   mapfile -d ';' -t list < <(printf %s "${checks[$name]}")
+  for check in "${list[@]}"; do
+    check=${check// /}
+    case $check in prepare=*) "host_prepare_${check#prepare=}" "$profile" ;; esac
+  done
   # shellcheck disable=SC2086 # the options are words
   host_panels "$profile" ${options[$name]}
   screen_play "${keys[$name]}"
