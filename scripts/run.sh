@@ -62,7 +62,7 @@ fi
 
 if [ -z "$far2l" ]; then
   cmake --build --preset try
-  echo "run: opening ${arguments[-1]} in dentaro-try"
+  echo "run: opening ${arguments[-1]} in dentaro-try (F9: the setting; F10: quit)"
   exec build/try/bin/dentaro-try "${arguments[@]}"
 fi
 
@@ -73,6 +73,7 @@ if [ ! -f "$profile/.config/settings/config.ini" ]; then
   mkdir -p "$profile/.config/settings"
   printf '[Upgrade]\nUpgradedOn=0x0\n' >"$profile/.config/settings/config.ini"
 fi
-echo "run: opening ${arguments[-1]} in far2l ($far2l) with the plugin from build/try/far2l"
+echo "run: opening ${arguments[-1]} in far2l ($far2l) with the plugin from build/try/far2l" \
+  "(F11, \"Dentaro outdent\": the setting; F10: quit)"
 exec "$far2l" --tty --mortal -u "$profile" "-set:System.PersonalPluginsPath=$PWD/build/try/far2l" \
   -e "${arguments[-1]}"

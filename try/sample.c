@@ -4,7 +4,8 @@
    nearest line above that starts further left, tabs and spaces copied
    from that line. Some lines here are indented with tabs, some with
    spaces, some with both, and a few are indented too far: try them.
-   F9 turns on filling blank lines with the indentation. */
+   The setting that fills blank lines with the indentation: F11 in
+   far2l's or FAR Manager's editor, "Dentaro outdent"; F9 in dentaro-try. */
 #include <stdio.h>
 
 struct queue {

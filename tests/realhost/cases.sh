@@ -115,9 +115,10 @@ modifiers_unread="far170: a 1.70 plugin's BackSpace is any key whose character i
 edit_case  ctrl-backspace-is-the-editors 2:3    -  'C-BSpace' \
   '  x\n\t\tfoo bar\n' '  x\nfoo bar\n' 1
 # Alt+BackSpace is the editor's undo: it takes back the typed q instead of
-# outdenting the line that q now leads.
-edit_case  alt-backspace-is-the-editors  2:3    -  'q; Left; M-BSpace' \
-  '  x\n\t\tfoo\n' '  x\n\t\tfoo\n' 17 "$modifiers_unread"
+# outdenting the line that q now leads. Where undo leaves the cursor differs
+# between FAR 3 builds, so Home puts it at a column every host agrees on.
+edit_case  alt-backspace-is-the-editors  2:3    -  'q; Left; M-BSpace; Home' \
+  '  x\n\t\tfoo\n' '  x\n\t\tfoo\n' 1 "$modifiers_unread"
 # Shift+BackSpace is BackSpace: it outdents.
 edit_case  shift-backspace-outdents      4:17   -  'S-BSpace' \
   "$readme" "$readme_once" 9
