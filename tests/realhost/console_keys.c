@@ -11,7 +11,9 @@
  *          bitness)
  * KEY      BSpace, C-BSpace, M-BSpace or S-BSpace: each a press and a release
  *          of virtual key 8 (VK_BACK), scan code 14, with the character and
- *          control state a Windows console gives that key; or
+ *          control state a Windows console gives that key, and for the
+ *          last three, around them, the press and release of the Ctrl, Alt
+ *          or Shift key itself, as a keyboard makes them; or
  *          VK,SCAN,CHAR,STATE (decimal or 0x hex) for any other key
  *
  * It attaches to PROGRAM's console and writes all the records into its
@@ -27,19 +29,20 @@
 #include <string.h>
 #include <wchar.h>
 
-enum { kMaxKeys = 64 };
+enum { kMaxKeys = 64, kMaxRecordsPerKey = 4 };
 
 typedef struct {
   const char *name;
   WCHAR character;
   DWORD state;
+  WORD modifierKey, modifierScan;  /* the key held with BackSpace; 0: none */
 } NamedKey;
 
 static const NamedKey kKeys[] = {
-    {"BSpace", 8, 0},
-    {"C-BSpace", 127, LEFT_CTRL_PRESSED},
-    {"M-BSpace", 8, LEFT_ALT_PRESSED},
-    {"S-BSpace", 8, SHIFT_PRESSED},
+    {"BSpace", 8, 0, 0, 0},
+    {"C-BSpace", 127, LEFT_CTRL_PRESSED, VK_CONTROL, 0x1d},
+    {"M-BSpace", 8, LEFT_ALT_PRESSED, VK_MENU, 0x38},
+    {"S-BSpace", 8, SHIFT_PRESSED, VK_SHIFT, 0x2a},
 };
 
 static KEY_EVENT_RECORD KeyRecord(WORD vk, WORD scan, WCHAR character, DWORD state, BOOL down) {
@@ -54,25 +57,36 @@ static KEY_EVENT_RECORD KeyRecord(WORD vk, WORD scan, WCHAR character, DWORD sta
   return key;
 }
 
-/* Fills the press and the release of KEY; false when KEY is neither a name
- * of kKeys nor four numbers. */
-static BOOL ParseKey(const char *key, INPUT_RECORD pair[2]) {
+/* Fills the records of KEY into RECORDS (room for kMaxRecordsPerKey) and
+ * returns how many; 0 when KEY is neither a name of kKeys nor four
+ * numbers. */
+static DWORD ParseKey(const char *key, INPUT_RECORD *records) {
   long vk = VK_BACK, scan = 14, character = -1, state = 0;
-  size_t i;
+  WORD modifierKey = 0, modifierScan = 0;
+  DWORD count = 0, i;
   for (i = 0; i < sizeof kKeys / sizeof kKeys[0]; ++i) {
     if (strcmp(key, kKeys[i].name) == 0) {
       character = kKeys[i].character;
       state = kKeys[i].state;
+      modifierKey = kKeys[i].modifierKey;
+      modifierScan = kKeys[i].modifierScan;
     }
   }
   if (character < 0) {
     char rest;
-    if (sscanf(key, "%li,%li,%li,%li%c", &vk, &scan, &character, &state, &rest) != 4) return FALSE;
+    if (sscanf(key, "%li,%li,%li,%li%c", &vk, &scan, &character, &state, &rest) != 4) return 0;
   }
-  pair[0].EventType = pair[1].EventType = KEY_EVENT;
-  pair[0].Event.KeyEvent = KeyRecord((WORD)vk, (WORD)scan, (WCHAR)character, (DWORD)state, TRUE);
-  pair[1].Event.KeyEvent = KeyRecord((WORD)vk, (WORD)scan, (WCHAR)character, (DWORD)state, FALSE);
-  return TRUE;
+  if (modifierKey != 0)
+    records[count++].Event.KeyEvent = KeyRecord(modifierKey, modifierScan, 0, (DWORD)state, TRUE);
+  records[count++].Event.KeyEvent =
+      KeyRecord((WORD)vk, (WORD)scan, (WCHAR)character, (DWORD)state, TRUE);
+  records[count++].Event.KeyEvent =
+      KeyRecord((WORD)vk, (WORD)scan, (WCHAR)character, (DWORD)state, FALSE);
+  /* Released, the modifier no longer shows in the state. */
+  if (modifierKey != 0)
+    records[count++].Event.KeyEvent = KeyRecord(modifierKey, modifierScan, 0, 0, FALSE);
+  for (i = 0; i < count; ++i) records[i].EventType = KEY_EVENT;
+  return count;
 }
 
 /* Whether the command line of process ID holds TEXT. */
@@ -148,7 +162,7 @@ static BOOL WriteToConsoleOf(DWORD id, const INPUT_RECORD *records, DWORD count)
 }
 
 int main(int argc, char **argv) {
-  INPUT_RECORD records[2 * kMaxKeys];
+  INPUT_RECORD records[kMaxRecordsPerKey * kMaxKeys];
   const char *text = NULL, *program;
   DWORD count = 0, id;
   char *end;
@@ -164,11 +178,13 @@ int main(int argc, char **argv) {
     return 2;
   }
   program = argv[first];
-  for (i = first + 1; i < argc; ++i, count += 2) {
-    if (!ParseKey(argv[i], records + count)) {
+  for (i = first + 1; i < argc; ++i) {
+    const DWORD written = ParseKey(argv[i], records + count);
+    if (written == 0) {
       fprintf(stderr, "console_keys: no key %s\n", argv[i]);
       return 2;
     }
+    count += written;
   }
   id = strtoul(program, &end, 10);
   if (*end != 0) id = FindProcess(program, text);

@@ -168,17 +168,25 @@ host_quit() {
 # The BackSpace keys go in as the key records a Windows console makes: the
 # pane's terminal has no Ctrl+BackSpace (tmux sends nothing for C-BSpace),
 # Wine's console reads Alt+BackSpace from it as Ctrl+Alt+BackSpace, and
-# tmux knows no S-BSpace. console_keys writes them straight into the input
-# of this case's FAR, which it finds by the profile on its command line.
-# Keys sent through the terminal may still be on their way to that input,
-# so they are waited for first.
+# tmux knows no S-BSpace. console_keys writes them, and Home, straight into
+# the input of this case's FAR, which it finds by the profile on its command
+# line.
+# Keys sent one way may still be on their way to that input when keys go
+# in the other way, so the host is waited for between the two.
 far3_key() {
+  local record=$1
+  # Wine's console reads no Home from the terminal: VK_HOME, an enhanced key.
+  [ "$1" != Home ] || record=0x24,0x47,0,0x100
   case $1 in
-    BSpace | C-BSpace | M-BSpace | S-BSpace)
-      if [ -n "${far3_keys_in_flight:-}" ]; then host_barrier; far3_keys_in_flight=; fi
+    BSpace | C-BSpace | M-BSpace | S-BSpace | Home)
+      if [ -n "${far3_keys_in_flight:-}" ]; then host_barrier; fi
       WINEPREFIX=$prefix WINEDEBUG=-all wine "$console_keys" \
-        --with "Z:${far_profile//\//\\}" Far.exe "$1" ;;
-    *) screen_keys "$1"; far3_keys_in_flight=1 ;;
+        --with "Z:${far_profile//\//\\}" Far.exe "$record"
+      far3_keys_in_flight=tool ;;
+    *)
+      if [ "${far3_keys_in_flight:-}" = tool ]; then host_barrier; fi
+      screen_keys "$1"
+      far3_keys_in_flight=terminal ;;
   esac
 }
 screen_key_player=far3_key
