@@ -40,6 +40,32 @@ for far2l_version in 2.5.3~beta+ds-1 2.4.1-1 2.5.3; do
   ! dpkg --compare-versions "$far2l_version" ge "$bound" ||
     fail ".deb accepts far2l $far2l_version (Depends: far2l (>= $bound))"
 done
+# dpkg itself, on a package database of the test's own beside a stand-in
+# far2l package of each version (or none): the .deb installs beside 2.6 and
+# newer, and is refused beside an older far2l or none.
+deb_beside_far2l() {
+  local version=$1 db=$work/dpkg-$1
+  mkdir -p "$db/admin/updates" "$db/admin/info" "$db/root" "$db/far2l/DEBIAN"
+  touch "$db/admin/status" "$db/admin/available"
+  local dpkg=(dpkg --force-not-root --force-script-chrootless --admindir="$db/admin"
+              --instdir="$db/root")
+  if [ "$version" != none ]; then
+    printf 'Package: far2l\nVersion: %s\nArchitecture: amd64\nMaintainer: test <test@example.org>\nDescription: a stand-in\n' \
+      "$version" >"$db/far2l/DEBIAN/control"
+    dpkg-deb --root-owner-group --build "$db/far2l" "$db/far2l.deb" >/dev/null
+    "${dpkg[@]}" -i "$db/far2l.deb" >/dev/null 2>&1 || fail "the stand-in far2l $version did not install"
+  fi
+  "${dpkg[@]}" -i "$deb" >"$db/log" 2>&1
+}
+if command -v dpkg-deb >/dev/null; then
+  for far2l_version in 2.6.0~beta+ds-1build2 2.6.5~beta+ds-3; do
+    deb_beside_far2l "$far2l_version" || fail "dpkg refused the .deb beside far2l $far2l_version: $(cat "$work/dpkg-$far2l_version/log")"
+  done
+  for far2l_version in 2.5.3~beta+ds-1 none; do
+    ! deb_beside_far2l "$far2l_version" || fail "dpkg installed the .deb beside far2l $far2l_version"
+  done
+  echo ".deb: dpkg installs it beside far2l 2.6.0 and 2.6.5, refuses it beside 2.5.3 or no far2l"
+fi
 for f in $files; do
   [ -f "$work/deb/usr/lib/far2l/Plugins/dentaro/plug/$f" ] || fail ".deb lacks $f"
 done
