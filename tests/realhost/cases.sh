@@ -173,7 +173,8 @@ panel_case menu-entry-help-shows-the-settings-file-russian \
 
 # The settings file as users keep it: a link into their dotfiles is written
 # through, and stays a link; a file made read-only is never written, and the
-# user is told, the new value holding until the host ends.
+# user is told, the new value holding until the host ends. F10 closes the
+# dialog at once in every far2l release (2.6.0 takes 10 s over Escape).
 far3_store="far3: FAR Manager 3 keeps the setting in its own settings store"
 panel_case settings-file-through-a-link ''   off \
   'M-S-F9; ?Dentaro outdent; Enter; ?[ ] Fill blank lines with indentation; Space;
@@ -183,5 +184,5 @@ panel_case settings-file-read-only       ''   off \
   'M-S-F9; ?Dentaro outdent; Enter; ?[ ] Fill blank lines with indentation; Space;
    ?[x] Fill blank lines with indentation; Enter; ?The setting could not be stored; Enter;
    !The setting could not be stored; M-S-F9; ?Dentaro outdent; Enter;
-   ?[x] Fill blank lines with indentation; Escape; !Fill blank lines with indentation' \
+   ?[x] Fill blank lines with indentation; F10; !Fill blank lines with indentation' \
   'prepare=read-only-store; stored=0; verify=read-only-store' "$far3_store"
