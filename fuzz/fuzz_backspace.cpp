@@ -252,11 +252,15 @@ class Subject3 {
     return event;
   }
   // The interface-3 host's BackSpace: its 16-bit character is 8, typed or
-  // played back by a macro.
+  // played back by a macro, without Ctrl or Alt (with them the key is the
+  // editor's).
   static bool IsBackSpace(const Event& event) {
+    constexpr far3::DWORD kCtrlOrAlt = far3::LEFT_CTRL_PRESSED | far3::RIGHT_CTRL_PRESSED |
+                                       far3::LEFT_ALT_PRESSED | far3::RIGHT_ALT_PRESSED;
     return (event.Rec.EventType == far3::KEY_EVENT ||
             event.Rec.EventType == far3::FARMACRO_KEY_EVENT) &&
-           event.Rec.Event.KeyEvent.uChar.UnicodeChar == 8;
+           event.Rec.Event.KeyEvent.uChar.UnicodeChar == 8 &&
+           (event.Rec.Event.KeyEvent.dwControlKeyState & kCtrlOrAlt) == 0;
   }
   static bool IsPress(const Event& event) {
     return IsBackSpace(event) && event.Rec.Event.KeyEvent.bKeyDown != 0;
