@@ -20,7 +20,8 @@
 # typing "y"; Left. A key's time runs from just before `tmux send-keys` to
 # the end of the first `tmux capture-pane` whose status line shows another
 # Col; then the key's final column is waited for, untimed, and checked. One
-# untimed round goes first (far2l loads a plugin at the first editor event).
+# untimed round goes first (far2l loads a plugin at the first editor event);
+# its BackSpace at the lead is printed on its own.
 # The poll's own cost, one capture and one send-keys, is printed beside the
 # figures: a time is late by up to one capture, and nothing is taken off.
 set -euo pipefail
@@ -89,8 +90,8 @@ timed() {
   done
   shown_at=$(now)
   [ "$col" = "$to" ] || wait_col "$to" || { echo "$label: expected Col $to" >&2; return 1; }
-  $recording || return 0
-  samples[$plugin $label]+=" $((shown_at - start))"
+  if $recording; then samples[$plugin $label]+=" $((shown_at - start))"
+  else firsts[$plugin $label]=$((shown_at - start)); return 0; fi
   sends+=" $((sent - start))"
 }
 
@@ -151,6 +152,9 @@ table() {
   echo "one capture-pane (the poll's step): median $(ms "$median") ms, $(ms "$min")-$(ms "$max") ms, N $count"
   read -r median min max _ _ count < <(stats $sends)
   echo "one send-keys (inside every time): median $(ms "$median") ms, $(ms "$min")-$(ms "$max") ms, N $count"
+  echo "the untimed round's BackSpace at the lead, the first after the start:" \
+    "$(ms "${firsts[present BackSpace at the lead]}") ms with the plugin," \
+    "$(ms "${firsts[absent BackSpace at the lead]}") ms without"
   share "BackSpace at the lead" "an outdent"
   share "BackSpace inside a word" "a BackSpace it leaves to the editor"
 }
@@ -180,8 +184,8 @@ make_document() {
 # measure HOST DOC_LINES: every plugin state on one document, then its table.
 measure() {
   local host=$1 doc_lines=$2 file profile r
-  unset samples
-  declare -gA samples=()
+  unset samples firsts
+  declare -gA samples=() firsts=()
   captures= sends=
   for plugin in present absent; do
     file=$work/$host-$doc_lines-$plugin.txt
