@@ -7,7 +7,9 @@
 #
 # LINES  lines of the large document (10^6 by default); N  timed presses of
 # each key (20 by default). Without a host named, both run; a host that is
-# missing is skipped with a message.
+# missing is skipped with a message. FAR 3 is unpacked and its Wine prefix
+# kept in $FAR3_HOME (/tmp/far3-bench by default); DENTARO_FAR3 is the
+# folder with far3-run.sh, DENTARO_FAR2L a far2l binary (scripts/far2l.sh).
 #
 # The documents: "x" at column 0, then lines of "        y", the last one
 # "        yy" with the cursor on its first "y" (column 8). Every line between
@@ -77,8 +79,9 @@ wait_col() {
 }
 
 # timed KEY FROM TO LABEL: sends KEY with the cursor at Col FROM and appends
-# to samples[$plugin LABEL] the microseconds until a capture shows another column;
-# then waits for Col TO. The send-keys process's own time goes to sends.
+# to samples[$plugin LABEL] the microseconds until a capture shows another
+# column; then waits for Col TO. The send-keys process's own time goes to
+# sends. In the untimed round the time goes to firsts[$plugin LABEL] instead.
 timed() {
   local key=$1 from=$2 to=$3 label=$4 start sent shown_at deadline
   start=$(now)
@@ -109,7 +112,7 @@ round() {
   timed Left 10 9 Left
 }
 
-# Times one capture, as the polls make it, COUNT times into captures.
+# Times one capture, as the polls make it, 50 times into captures.
 time_captures() {
   local i start
   for ((i = 0; i < 50; i++)); do
@@ -209,7 +212,7 @@ measure() {
 
 far2l_prepare() {
   far2l=$(scripts/far2l.sh) || return 1
-  { cmake --preset native && cmake --build --preset native --target dentaro_far2l; } >/dev/null || return 1
+  { cmake --preset native && cmake --build --preset native --target dentaro_far2l; } >/dev/null || return 2
   local built=build/native/far2l/dentaro/plug
   mkdir -p "$work/far2l-plugins/dentaro/plug" "$work/no-plugins"
   cp "$built"/dentaro.far-plug-wide "$built"/*.lng "$built"/*.hlf "$work/far2l-plugins/dentaro/plug/"
@@ -227,7 +230,10 @@ far2l_start() {
     -u "$2" "-set:System.PersonalPluginsPath=$plugins" "-e$4:9" "$3"
 }
 
-far2l_quit() { tmux kill-session -t "$session" 2>/dev/null || true; }
+kill_session() { tmux kill-session -t "$session" 2>/dev/null || true; }
+
+# far2l runs --mortal: it ends with its terminal.
+far2l_quit() { kill_session; }
 
 far3_prepare() {
   [ -x "$far3_dir/far3-run.sh" ] || { echo "no $far3_dir/far3-run.sh (set DENTARO_FAR3)"; return 1; }
@@ -236,7 +242,7 @@ far3_prepare() {
     command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/setup.sh)"; return 1; }
   done
   { cmake --preset win64 "-DDENTARO_FAR3=$far3_dir" &&
-    cmake --build --preset win64 --target package; } >/dev/null || return 1
+    cmake --build --preset win64 --target package; } >/dev/null || return 2
   local zip
   zip=$(ls build/win64/dentaro-*-far3-x64.zip | head -n 1)
   mkdir -p "$work/far3-plugins" "$work/no-plugins"
@@ -251,16 +257,22 @@ far3_start() {
   "$far3_dir/far3-run.sh" -a x64 -s "$session" -p "$plugins" -P "$2" -l "$4:9" -t 600 "$3" >/dev/null
 }
 
-far3_quit() { "$far3_dir/far3-run.sh" -q -s "$session" >/dev/null 2>&1 || far2l_quit; }
+far3_quit() { "$far3_dir/far3-run.sh" -q -s "$session" >/dev/null 2>&1 || kill_session; }
 
 echo "$(nproc) processors, $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)," \
   "tmux $(tmux -V | cut -d' ' -f2); $rounds timed presses of each key after one untimed round"
 failed=
 for host in "${hosts[@]}"; do
-  if ! "${host}_prepare" >"$work/prepare.log" 2>&1; then
+  prepared=0
+  "${host}_prepare" >"$work/prepare.log" 2>&1 || prepared=$?
+  if [ "$prepared" = 1 ]; then
     echo
-    echo "$host: skipped, it is missing here or its plugin did not build:"
-    tail -n 5 "$work/prepare.log"
+    echo "$host: skipped, it is missing here: $(tail -n 1 "$work/prepare.log")"
+    continue
+  elif [ "$prepared" != 0 ]; then
+    echo "$host: the plugin did not build:" >&2
+    tail -n 20 "$work/prepare.log" >&2
+    failed=1
     continue
   fi
   for doc_lines in "$small_lines" "$lines"; do
