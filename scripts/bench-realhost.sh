@@ -136,11 +136,12 @@ stats() {
 
 ms() { awk -v us="$1" 'BEGIN { printf "%.1f", us / 1000 }'; }
 
-# table TITLE DOC_LINES: the rows of samples[] for one host and document.
+# table TITLE DOC_LINES LOAD: the rows of samples[] for one host and
+# document; LOAD is the 1-minute load average when its measuring began.
 table() {
   local key plugin label median min max p25 p75 count
   echo
-  echo "$1, $2 lines"
+  echo "$1, $2 lines; load average $3 before, $(cut -d' ' -f1 /proc/loadavg) after"
   printf '%-26s %-8s %10s %15s %15s %4s\n' key plugin "median ms" "min-max ms" "p25-p75 ms" N
   for key in "BackSpace at the lead" "BackSpace inside a word" Right Left; do
     for plugin in present absent; do
@@ -189,7 +190,7 @@ measure() {
   local host=$1 doc_lines=$2 file profile r
   unset samples firsts
   declare -gA samples=() firsts=()
-  captures= sends=
+  captures= sends= load_before=$(cut -d' ' -f1 /proc/loadavg)
   for plugin in present absent; do
     file=$work/$host-$doc_lines-$plugin.txt
     profile=$work/$host-$doc_lines-$plugin-profile
@@ -207,7 +208,7 @@ measure() {
     "${host}_quit"
     rm -f "$file"
   done
-  table "$host_title" "$doc_lines"
+  table "$host_title" "$doc_lines" "$load_before"
 }
 
 far2l_prepare() {
