@@ -190,7 +190,7 @@ measure() {
   local host=$1 doc_lines=$2 file profile r
   unset samples firsts
   declare -gA samples=() firsts=()
-  captures= sends= load_before=$(cut -d' ' -f1 /proc/loadavg)
+  captures='' sends='' load_before=$(cut -d' ' -f1 /proc/loadavg)
   for plugin in present absent; do
     file=$work/$host-$doc_lines-$plugin.txt
     profile=$work/$host-$doc_lines-$plugin-profile
