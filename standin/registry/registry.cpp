@@ -66,7 +66,7 @@ bool key_path(const State& s, HKEY key, std::string& path) {
   return true;
 }
 
-LONG open_store(Store& store) { return store.open(database_path(), old_text_path()); }
+LONG open_store(Store& store) { return store.open(database_path()); }
 
 // Gives ERROR_KEY_DELETED when the key at Path is gone.
 LONG check_key(Store& store, const std::string& path) {

@@ -11,8 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "standin/registry/names.h"
-#include "standin/registry/old_text.h"
 
 namespace standin_registry {
 namespace {
@@ -204,15 +202,9 @@ std::string database_path() {
   return folder.empty() ? folder : folder + "/registry.db";
 }
 
-std::string old_text_path() {
-  if (!variable("DENTARO_REGISTRY").empty()) return {};
-  const std::string folder = default_folder();
-  return folder.empty() ? folder : folder + "/registry";
-}
-
 Store::~Store() { sqlite3_close_v2(db_); }
 
-LONG Store::open(const std::string& path, const std::string& old_text) {
+LONG Store::open(const std::string& path) {
   if (path.empty()) return ERROR_ACCESS_DENIED;
   std::string resolved;
   struct stat about;
@@ -233,7 +225,7 @@ LONG Store::open(const std::string& path, const std::string& old_text) {
   if (::stat(resolved.c_str(), &opened_file) != 0 || opened_file.st_ino != about.st_ino ||
       opened_file.st_dev != about.st_dev)
     return ERROR_ACCESS_DENIED;  // replaced just now
-  const LONG prepared = prepare_schema(old_text);
+  const LONG prepared = prepare_schema();
   // WAL: readers read on while a writer writes, and a writer waits only for
   // another writer. Switched once the file is known to be this registry's
   // (another program's database is never changed); the mode stays in the
@@ -257,9 +249,9 @@ LONG Store::finish(LONG result) {
   return result;
 }
 
-// A database of this registry is used as it is; an empty one is set up, with
-// the old text file's values; any other is left alone.
-LONG Store::prepare_schema(const std::string& old_text) {
+// A database of this registry is used as it is; an empty one is set up; any
+// other is left alone.
+LONG Store::prepare_schema() {
   auto state = [this](bool& ours, bool& empty) {
     Statement application(db_, "PRAGMA application_id");
     if (const int r = application.step(); r != SQLITE_ROW) return code_of(r);
@@ -294,30 +286,8 @@ LONG Store::prepare_schema(const std::string& old_text) {
         "  PRIMARY KEY(key, name)) WITHOUT ROWID;"
         "INSERT INTO keys VALUES('');";
     static_assert(kApplicationId == 1148089458);
-    if (const LONG r = execute(kSchema); r != ERROR_SUCCESS) return r;
-    return old_text.empty() ? ERROR_SUCCESS : import_old_text(old_text);
+    return execute(kSchema);
   });
-}
-
-// Moves the old text file's keys and values in; the file stays as it is. A
-// file that cannot be read or parsed brings nothing.
-LONG Store::import_old_text(const std::string& old_text) {
-  std::vector<OldKey> keys;
-  if (!read_old_text(old_text, keys)) return ERROR_SUCCESS;
-  std::vector<std::string_view> parts;
-  for (const OldKey& key : keys) {
-    if (split_key_path(key.path, parts) != ERROR_SUCCESS) continue;  // parsing checked it
-    std::string kept;
-    bool missing = false;
-    if (const LONG r = make_key("", parts, true, kept, missing); r != ERROR_SUCCESS) return r;
-    for (const OldValue& value : key.values) {
-      if (const LONG r = put_value(kept, value.name, value.type, value.data.data(),
-                                   static_cast<DWORD>(value.data.size()));
-          r != ERROR_SUCCESS)
-        return r;
-    }
-  }
-  return ERROR_SUCCESS;
 }
 
 LONG Store::key_exists(std::string_view path, bool& exists) {

@@ -33,11 +33,6 @@ constexpr std::uint32_t kApplicationId = 0x446e7472;
 // Empty if none of these variables is set.
 std::string database_path();
 
-// Where earlier versions kept the registry as text, next to the default
-// database ("registry" in the same folder); empty when DENTARO_REGISTRY names
-// the database.
-std::string old_text_path();
-
 // The registry's database for one call, closed when the Store goes.
 // Callers hold the registry's lock from open() until the Store is gone.
 class Store {
@@ -47,8 +42,7 @@ class Store {
   Store& operator=(const Store&) = delete;
   ~Store();
 
-  // Opens the database at Path, making it (and its folders) when missing and
-  // then moving into it what the old text file at OldText holds, if any.
+  // Opens the database at Path, making it (and its folders) when missing.
   // Path must be a regular file, or a symbolic link to one, or absent; else
   // ERROR_ACCESS_DENIED. A file that is not an SQLite database of this
   // registry gives ERROR_BADDB. Neither is ever written, and the checks run
@@ -56,7 +50,7 @@ class Store {
   // on or read. A file without write permission (for anyone, root too), or
   // in a folder that takes no new file, is opened read-only: writes then
   // give ERROR_ACCESS_DENIED.
-  LONG open(const std::string& path, const std::string& old_text);
+  LONG open(const std::string& path);
 
   // Runs Work as one transaction, committed when it gives ERROR_SUCCESS and
   // rolled back otherwise. A writing transaction takes the write lock at its
@@ -88,8 +82,7 @@ class Store {
  private:
   LONG begin(bool write);
   LONG finish(LONG result);
-  LONG prepare_schema(const std::string& old_text);
-  LONG import_old_text(const std::string& old_text);
+  LONG prepare_schema();
   LONG execute(const char* sql);
 
   sqlite3* db_ = nullptr;
