@@ -16,7 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "standin/registry/testing.h"
+#include "standin/registry/faults.h"
 #include "tests/held_write_lock.h"
 #endif
 
@@ -671,7 +671,6 @@ TEST_F(Registry, AFileThatIsNotTheRegistrysIsNeverWritten) {
     std::string bytes;
   };
   const Case cases[] = {
-      {"a text file of the old form", "[K]\n\"v\" = 1 : 30\n"},
       {"a text", "hello\n"},
       {"the start of an ELF file", "\x7f\x45LF\x02\x01\x01"},
       {"a short SQLite header", "SQLite format 3"s + '\0'},
@@ -692,6 +691,30 @@ TEST_F(Registry, AFileThatIsNotTheRegistrysIsNeverWritten) {
     EXPECT_EQ(state_of(file_), before) << c.what;
     EXPECT_EQ(names_in(file_.parent_path()), std::set<std::string>{"registry.db"}) << c.what;
   }
+}
+
+// A database made before the schema lost its unused parts (a foreign key
+// clause, foreign keys being off, and a user_version nothing reads) is still
+// the registry's: read and written as it is.
+TEST_F(Registry, ADatabaseOfTheEarlierSchemaIsReadAndWritten) {
+  fs::create_directories(file_.parent_path());
+  sql(file_,
+      "PRAGMA application_id = 1148089458; PRAGMA user_version = 1;"
+      "CREATE TABLE keys(path TEXT PRIMARY KEY COLLATE NOCASE) WITHOUT ROWID;"
+      "CREATE TABLE key_values("
+      "  key TEXT NOT NULL COLLATE NOCASE REFERENCES keys(path),"
+      "  name TEXT NOT NULL COLLATE NOCASE, type INTEGER NOT NULL, data BLOB NOT NULL,"
+      "  PRIMARY KEY(key, name)) WITHOUT ROWID;"
+      "INSERT INTO keys VALUES(''), ('Software'), ('Software\\Dentaro');"
+      "INSERT INTO key_values VALUES('Software\\Dentaro', 'CopySpaces', 1, X'31');");
+  const HKEY key = open(HKEY_CURRENT_USER, "software\\dentaro");
+  EXPECT_EQ(query(key, "CopySpaces"), (Read{ERROR_SUCCESS, REG_SZ, "1"}));
+  ASSERT_EQ(set(key, "CopySpaces", REG_SZ, "0"), ERROR_SUCCESS);
+  EXPECT_EQ(query(open(HKEY_CURRENT_USER, "Software\\Dentaro\\New"), "v").result,
+            ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(sql(file_, "SELECT key, name, type, quote(data) FROM key_values ORDER BY key, name"),
+            (std::vector<std::string>{"Software\\Dentaro|CopySpaces|1|X'30'"}));
+  EXPECT_EQ(sql(file_, "PRAGMA user_version"), std::vector<std::string>{"1"});
 }
 
 // Without DENTARO_REGISTRY the database is at the default place, its folders

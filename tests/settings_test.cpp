@@ -8,7 +8,7 @@
 #ifndef _WIN32
 #include <cstdlib>
 
-#include "standin/registry/testing.h"
+#include "standin/registry/faults.h"
 #include "tests/held_write_lock.h"
 #endif
 

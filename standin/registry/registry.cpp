@@ -16,7 +16,6 @@
 #include "abi/registry.h"
 #include "standin/registry/names.h"
 #include "standin/registry/store.h"
-#include "standin/registry/testing.h"
 
 struct StandinRegistryKey {
   std::string path;  // full path below HKEY_CURRENT_USER, in its kept spelling
@@ -31,10 +30,6 @@ struct State {
   // Handles given out and not yet closed, so that anything else is refused
   // instead of followed.
   std::unordered_set<HKEY> handles;
-  // Codes the operations fail with on purpose; 0 for none.
-  LONG open_fails = 0;
-  LONG query_fails = 0;
-  LONG set_fails = 0;
 };
 
 // Never destroyed, so that calls made while the process exits still work.
@@ -84,7 +79,6 @@ LONG RegCreateKeyA(HKEY Key, const char* SubKey, HKEY* Result) noexcept {
   return guarded([&]() -> LONG {
     State& s = state();
     const std::lock_guard lock(s.mutex);
-    if (s.open_fails != ERROR_SUCCESS) return s.open_fails;
     std::string parent;
     if (!key_path(s, Key, parent)) return ERROR_INVALID_HANDLE;
     if (SubKey == nullptr || Result == nullptr) return ERROR_INVALID_PARAMETER;
@@ -117,7 +111,6 @@ LONG RegQueryValueExA(HKEY Key, const char* ValueName, DWORD* Reserved, DWORD* T
   return guarded([&]() -> LONG {
     State& s = state();
     const std::lock_guard lock(s.mutex);
-    if (s.query_fails != ERROR_SUCCESS) return s.query_fails;
     std::string path;
     if (!key_path(s, Key, path)) return ERROR_INVALID_HANDLE;
     if (Reserved != nullptr || (Data != nullptr && DataSize == nullptr)) {
@@ -160,7 +153,6 @@ LONG RegSetValueExA(HKEY Key, const char* ValueName, DWORD Reserved, DWORD Type,
   return guarded([&]() -> LONG {
     State& s = state();
     const std::lock_guard lock(s.mutex);
-    if (s.set_fails != ERROR_SUCCESS) return s.set_fails;
     std::string path;
     if (!key_path(s, Key, path)) return ERROR_INVALID_HANDLE;
     if (Reserved != 0 || (Data == nullptr && DataSize != 0)) return ERROR_INVALID_PARAMETER;
@@ -183,19 +175,6 @@ LONG RegCloseKey(HKEY Key) noexcept {
     const std::lock_guard lock(s.mutex);
     if (s.handles.erase(Key) == 0) return ERROR_INVALID_HANDLE;
     delete Key;
-    return ERROR_SUCCESS;
-  });
-}
-
-void StandinRegistryFail(const char* Operation, LONG Code) noexcept {
-  guarded([&]() -> LONG {
-    if (Operation == nullptr) return ERROR_INVALID_PARAMETER;
-    State& s = state();
-    const std::lock_guard lock(s.mutex);
-    const std::string_view operation = Operation;
-    if (operation == "open") s.open_fails = Code;
-    if (operation == "query") s.query_fails = Code;
-    if (operation == "set") s.set_fails = Code;
     return ERROR_SUCCESS;
   });
 }

@@ -276,10 +276,9 @@ LONG Store::prepare_schema() {
     if (!empty) return ERROR_BADDB;
     static constexpr char kSchema[] =
         "PRAGMA application_id = 1148089458;"  // kApplicationId
-        "PRAGMA user_version = 1;"
         "CREATE TABLE keys(path TEXT PRIMARY KEY COLLATE NOCASE) WITHOUT ROWID;"
         "CREATE TABLE key_values("
-        "  key TEXT NOT NULL COLLATE NOCASE REFERENCES keys(path),"
+        "  key TEXT NOT NULL COLLATE NOCASE,"
         "  name TEXT NOT NULL COLLATE NOCASE,"
         "  type INTEGER NOT NULL,"
         "  data BLOB NOT NULL,"
