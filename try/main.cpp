@@ -208,7 +208,7 @@ bool OnPath(const std::string& program) {
 
 class Session {
  public:
-  Session(const Options& options, standin::LoadedModule& module)
+  Session(const Options& options, standin_far170::LoadedModule& module)
       : path_(options.file), module_(module), editor_({}, options.tabSize),
         host_(editor_), codePage_(*options.codePage) {}
 
@@ -253,7 +253,7 @@ class Session {
 
     // The module's dialog is drawn for real. Nothing may be thrown back
     // through the module, so a failure here cancels the dialog.
-    host_.SetDialogRunner([this](const standin::DialogCall& call, FarDialogItem* items) {
+    host_.SetDialogRunner([this](const standin_far170::DialogCall& call, FarDialogItem* items) {
       try {
         return RunDialog(*terminal_, call, items, helpFile_);
       } catch (const std::exception& error) {
@@ -781,9 +781,9 @@ class Session {
   }
 
   std::string path_;
-  standin::LoadedModule& module_;
+  standin_far170::LoadedModule& module_;
   standin::Editor editor_;
-  standin::Host host_;
+  standin_far170::Host host_;
   CodePage codePage_;
   Terminal* terminal_ = nullptr;
   std::string helpFile_;
@@ -812,7 +812,7 @@ int Main(int argc, char** argv) {
     std::fputs("dentaro-try: this is a full-screen editor: run it in a terminal\n", stderr);
     return 1;
   }
-  standin::LoadedModule module;
+  standin_far170::LoadedModule module;
   if (!module.IsLoaded()) {
     std::fprintf(stderr, "dentaro-try: %s\n", module.Error().c_str());
     return 1;
