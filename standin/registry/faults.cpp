@@ -11,13 +11,13 @@
 
 namespace {
 
-std::atomic<LONG> open_fails{ERROR_SUCCESS};
-std::atomic<LONG> query_fails{ERROR_SUCCESS};
-std::atomic<LONG> set_fails{ERROR_SUCCESS};
+std::atomic<LONG> openFails{ERROR_SUCCESS};
+std::atomic<LONG> queryFails{ERROR_SUCCESS};
+std::atomic<LONG> setFails{ERROR_SUCCESS};
 
 // The library's function of this name, the next one after the program's.
 template <typename Function>
-Function* next(const char* name) {
+Function* Next(const char* name) {
   void* const found = ::dlsym(RTLD_NEXT, name);
   if (found == nullptr) std::abort();  // the program does not link the library
   return reinterpret_cast<Function*>(found);
@@ -28,27 +28,27 @@ Function* next(const char* name) {
 void StandinRegistryFail(const char* Operation, LONG Code) noexcept {
   if (Operation == nullptr) return;
   const std::string_view operation = Operation;
-  if (operation == "open") open_fails = Code;
-  if (operation == "query") query_fails = Code;
-  if (operation == "set") set_fails = Code;
+  if (operation == "open") openFails = Code;
+  if (operation == "query") queryFails = Code;
+  if (operation == "set") setFails = Code;
 }
 
 STANDIN_REGISTRY_API LONG RegCreateKeyA(HKEY Key, const char* SubKey, HKEY* Result) noexcept {
-  if (const LONG code = open_fails; code != ERROR_SUCCESS) return code;
-  static auto* const library = next<decltype(RegCreateKeyA)>("RegCreateKeyA");
+  if (const LONG code = openFails; code != ERROR_SUCCESS) return code;
+  static auto* const library = Next<decltype(RegCreateKeyA)>("RegCreateKeyA");
   return library(Key, SubKey, Result);
 }
 
 STANDIN_REGISTRY_API LONG RegQueryValueExA(HKEY Key, const char* ValueName, DWORD* Reserved,
                                            DWORD* Type, BYTE* Data, DWORD* DataSize) noexcept {
-  if (const LONG code = query_fails; code != ERROR_SUCCESS) return code;
-  static auto* const library = next<decltype(RegQueryValueExA)>("RegQueryValueExA");
+  if (const LONG code = queryFails; code != ERROR_SUCCESS) return code;
+  static auto* const library = Next<decltype(RegQueryValueExA)>("RegQueryValueExA");
   return library(Key, ValueName, Reserved, Type, Data, DataSize);
 }
 
 STANDIN_REGISTRY_API LONG RegSetValueExA(HKEY Key, const char* ValueName, DWORD Reserved,
                                          DWORD Type, const BYTE* Data, DWORD DataSize) noexcept {
-  if (const LONG code = set_fails; code != ERROR_SUCCESS) return code;
-  static auto* const library = next<decltype(RegSetValueExA)>("RegSetValueExA");
+  if (const LONG code = setFails; code != ERROR_SUCCESS) return code;
+  static auto* const library = Next<decltype(RegSetValueExA)>("RegSetValueExA");
   return library(Key, ValueName, Reserved, Type, Data, DataSize);
 }
