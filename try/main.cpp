@@ -17,7 +17,7 @@
 
 #include "abi/registry.h"
 #include "core/stored_setting.h"
-#include "standin/editor/document.h"
+#include "try/document.h"
 #include "standin/editor/editor.h"
 #include "standin/far170/host.h"
 #include "standin/common/language_file.h"
@@ -215,8 +215,8 @@ class Session {
   // Reads the file and brings the module into service; false after telling
   // why the editor cannot start.
   bool Open() {
-    standin::DocumentRead read = standin::ReadDocument(path_);
-    if (read.status == standin::DocumentRead::Status::Failed) {
+    dentaro_try::DocumentRead read = dentaro_try::ReadDocument(path_);
+    if (read.status == dentaro_try::DocumentRead::Status::Failed) {
       std::fprintf(stderr, "dentaro-try: cannot open %s: %s\n", path_.c_str(),
                    read.error.c_str());
       return false;
@@ -225,7 +225,7 @@ class Session {
     editor_.SetText(std::move(read.bytes));
     editor_.KeepHistory(kHistoryBytes);
     savedState_ = editor_.State();
-    if (read.status == standin::DocumentRead::Status::Missing)
+    if (read.status == dentaro_try::DocumentRead::Status::Missing)
       message_ = "New file: it is made when you save it with F2.";
     stamp_ = read.stamp;
     leftovers_ = read.leftovers;
@@ -535,13 +535,13 @@ class Session {
     }
     // Another file: its own state on the disk is what a save must not
     // overwrite unasked.
-    const standin::FileStamp there = standin::StampOf(*name);
+    const dentaro_try::FileStamp there = dentaro_try::StampOf(*name);
     if (there.exists && AskChoice(*name + " exists.  y = overwrite it, Esc = go back", "y") != 'y') {
       message_ = "NOT saved: " + *name + " was left as it is.";
       return;
     }
     const std::string oldPath = path_;
-    const standin::FileStamp oldStamp = stamp_;
+    const dentaro_try::FileStamp oldStamp = stamp_;
     path_ = *name;
     stamp_ = there;
     if (!Save()) {
@@ -562,23 +562,23 @@ class Session {
 
   // The text as it is written to a file, read from the editor piece by
   // piece: a save never holds a second copy of a large document.
-  standin::TextPieces EditorText() const {
+  dentaro_try::TextPieces EditorText() const {
     return {editor_.TextSize(),
-            [this](const standin::TextPieces::Sink& sink) { return editor_.EachTextPiece(sink); }};
+            [this](const dentaro_try::TextPieces::Sink& sink) { return editor_.EachTextPiece(sink); }};
   }
 
   bool Save() {
-    if (standin::ChangedOnDisk(path_, stamp_) &&
+    if (dentaro_try::ChangedOnDisk(path_, stamp_) &&
         AskChoice(path_ + " was changed on the disk since it was opened or saved.  "
                   "y = overwrite it, Esc = go back", "y") != 'y') {
       message_ = "NOT saved: the file on the disk was left as it is.";
       return false;
     }
     const std::uint64_t state = editor_.State();
-    const standin::TextPieces bytes = EditorText();
+    const dentaro_try::TextPieces bytes = EditorText();
     std::string error;
-    standin::WriteOutcome outcome;
-    if (!standin::WriteDocument(path_, bytes, &error, &outcome)) {
+    dentaro_try::WriteOutcome outcome;
+    if (!dentaro_try::WriteDocument(path_, bytes, &error, &outcome)) {
       message_ = "NOT saved: " + error + ". The text is kept; F2 tries again.";
       return false;
     }
@@ -621,7 +621,7 @@ class Session {
       return;
     }
     std::string error;
-    message_ = standin::RemoveLeftovers(leftovers_, &error) ? "Removed. " + notices
+    message_ = dentaro_try::RemoveLeftovers(leftovers_, &error) ? "Removed. " + notices
                                                             : "NOT removed: " + error + ".";
   }
 
@@ -653,7 +653,7 @@ class Session {
     if (!Modified()) return 0;
     std::string rescue;
     std::string error;
-    if (standin::WriteRescue(path_, EditorText(), &rescue, &error)) {
+    if (dentaro_try::WriteRescue(path_, EditorText(), &rescue, &error)) {
       farewell_ = "dentaro-try: stopped early; the unsaved text is in " + rescue;
     } else {
       farewell_ = "dentaro-try: stopped early, and the unsaved text could not be "
@@ -790,7 +790,7 @@ class Session {
   std::vector<std::string> configEntries_;
   std::optional<bool> copySpaces_;
   std::uint64_t savedState_ = 0;  // the text's state when it was read or saved
-  standin::FileStamp stamp_;      // the file as last read or saved
+  dentaro_try::FileStamp stamp_;      // the file as last read or saved
   std::vector<std::string> leftovers_;
   bool showBlanks_ = false;
   std::string searched_;
