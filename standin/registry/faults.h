@@ -1,8 +1,8 @@
 // A fault hook for the tests, never part of libstandin_registry.so: the
-// object library standin_registry_faults, linked only into a test program,
+// static library standin_registry_faults, linked only into a test program,
 // defines the three registry functions below in that program, so that they
 // stand in front of the library's for the program and for every module it
-// loads (the object library's link options export them from the program).
+// loads (the library's link options export them from the program).
 // Each checks the fault set for it and otherwise calls the library's.
 #pragma once
 
