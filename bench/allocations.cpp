@@ -18,7 +18,7 @@ long long Allocations() { return allocations; }
 #ifdef _WIN32
 #include <windows.h>
 
-#include "standin/far170/import_table.h"
+#include "standin/common/import_table.h"
 
 namespace {
 

@@ -24,8 +24,8 @@ using bench::kDeepLead;
 
 struct Far170 {
   standin::Editor editor;
-  standin::Host host{editor};
-  standin::LoadedModule module;
+  standin_far170::Host host{editor};
+  standin_far170::LoadedModule module;
   FARAPIEDITORCONTROL control = nullptr;
   int lines = 0;
   int indent = 0;
@@ -57,7 +57,7 @@ bool Outdented() {
 }
 
 int ModuleBackSpace() {
-  static const INPUT_RECORD press = standin::KeyEvent(8, true, 0x08);
+  static const INPUT_RECORD press = standin_far170::KeyEvent(8, true, 0x08);
   return far170->module.ProcessEditorInput(&press);
 }
 
@@ -117,7 +117,7 @@ bench::Subject Far170Subject() {
   const char* name = "libdentaro.so, interface 1.70, native";
 #endif
   return {name, Prepare, ModuleBackSpace, FloorBackSpace, Outdented, Restore,
-          standin::kModuleFileName};
+          standin_far170::kModuleFileName};
 }
 
 }  // namespace

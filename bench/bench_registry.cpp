@@ -53,7 +53,7 @@ fs::path MakeDatabase(const fs::path& folder, int keys) {
 }  // namespace
 
 int main() {
-  standin::LoadedModule module;
+  standin_far170::LoadedModule module;
   if (!module.IsLoaded()) {
     std::fprintf(stderr, "bench-registry: %s\n", module.Error().c_str());
     return 1;
@@ -62,7 +62,7 @@ int main() {
   if (::mkdtemp(pattern.data()) == nullptr) return 1;
   const fs::path folder = pattern;
   standin::Editor document;
-  standin::Host host(document);
+  standin_far170::Host host(document);
   host.SetCallLogging(false);
   const PluginStartupInfo info = host.StartupInfo(kRootKey, module.Path());
 

@@ -62,8 +62,8 @@ constexpr char kRootKey[] = "Software\\Dentaro Fuzz";
 constexpr char kSettingsKey[] = "Software\\Dentaro Fuzz\\Dentaro";
 constexpr int kMaxLines = 2000;
 
-standin::LoadedModule* module170 = nullptr;
-standin3::LoadedModule3* module3 = nullptr;
+standin_far170::LoadedModule* module170 = nullptr;
+standin_far3::LoadedModule* module3 = nullptr;
 
 // What the registry holds now: -1 not known yet, else 0 or 1.
 int stored = -1;
@@ -87,13 +87,13 @@ INPUT_RECORD Record170Of(const EventSpec& spec) {
   std::memset(&event, 0, sizeof event);
   switch (spec.kind) {
     case EventSpec::kPress:
-    case EventSpec::kPressBoth: return standin::KeyEvent(8, true, 0x08);
-    case EventSpec::kRelease: return standin::KeyEvent(8, false, 0x08);
+    case EventSpec::kPressBoth: return standin_far170::KeyEvent(8, true, 0x08);
+    case EventSpec::kRelease: return standin_far170::KeyEvent(8, false, 0x08);
     case EventSpec::kPressWithFields:
-      return standin::KeyEvent(8, true, spec.otherField, spec.controlKeys, spec.repeatCount);
+      return standin_far170::KeyEvent(8, true, spec.otherField, spec.controlKeys, spec.repeatCount);
     case EventSpec::kAnother:
-      return standin::KeyEvent(static_cast<char>(spec.character), spec.keyDown, spec.virtualKey,
-                               spec.controlKeys);
+      return standin_far170::KeyEvent(static_cast<char>(spec.character), spec.keyDown,
+                                      spec.virtualKey, spec.controlKeys);
     case EventSpec::kIdle:
       event.EventType = KEY_EVENT;
       return event;
@@ -141,7 +141,7 @@ class Subject170 {
     module170->SetStartupInfo(&info);
     int flag = setup.storedOn ? -1 : 0;
     if (setup.viaDialog) {
-      host_.SetDialogRunner([&](const standin::DialogCall&, FarDialogItem* items) {
+      host_.SetDialogRunner([&](const standin_far170::DialogCall&, FarDialogItem* items) {
         items[1].Selected = setup.dialogSelected;
         return setup.dialogResult;
       });
@@ -184,7 +184,7 @@ class Subject170 {
 
  private:
   standin::Editor editor_;
-  standin::Host host_{editor_};
+  standin_far170::Host host_{editor_};
 };
 
 class Subject3 {
@@ -194,10 +194,10 @@ class Subject3 {
 
   Subject3(const std::vector<std::string>& lines, int tabSize, const Setup&)
       : model_(lines, tabSize) {
-    std::vector<standin3::Text> units;
+    std::vector<standin_far3::Text> units;
     for (const std::string& line : lines) units.push_back(Widen(line));
-    editor_ = standin3::Editor::Of(std::move(units), 0, 0, model_.TabSize());
-    for (const standin3::Line& line : editor_.lines) ends_.push_back(line.end);
+    editor_ = standin_far3::Editor::Of(std::move(units), 0, 0, model_.TabSize());
+    for (const standin_far3::Line& line : editor_.lines) ends_.push_back(line.end);
   }
 
   int Start(const Setup& setup) {
@@ -206,7 +206,7 @@ class Subject3 {
     module3->SetStartupInfoW(&info);
     int flag = setup.storedOn ? -1 : 0;
     if (setup.viaDialog) {
-      host_.SetDialogRunner([&](const standin3::DialogCall&, auto& checks) -> std::intptr_t {
+      host_.SetDialogRunner([&](const standin_far3::DialogCall&, auto& checks) -> std::intptr_t {
         checks[1] = setup.dialogSelected;
         return setup.dialogResult;
       });
@@ -223,7 +223,7 @@ class Subject3 {
   // The editor narrowed unit for unit: every unit came from one byte.
   const standin::Editor& Model() {
     std::vector<std::string> lines;
-    for (const standin3::Line& line : editor_.lines) {
+    for (const standin_far3::Line& line : editor_.lines) {
       std::string bytes;
       for (char16_t unit : line.text) {
         Check(unit < 256, "every unit is one the document had");
@@ -283,16 +283,16 @@ class Subject3 {
   void CheckOwnOutdentCalls(const std::vector<std::string>& calls) const { CheckUndoPair(calls); }
 
  private:
-  static standin3::Text Widen(const std::string& bytes) {
-    standin3::Text units;
+  static standin_far3::Text Widen(const std::string& bytes) {
+    standin_far3::Text units;
     for (unsigned char byte : bytes) units += static_cast<char16_t>(byte);
     return units;
   }
 
   standin::Editor model_;
-  standin3::Editor editor_;
-  std::vector<standin3::Text> ends_;  // each line's end as the document had it
-  standin3::Host3 host_{editor_, GlobalGuid()};
+  standin_far3::Editor editor_;
+  std::vector<standin_far3::Text> ends_;  // each line's end as the document had it
+  standin_far3::Host host_{editor_, GlobalGuid()};
 
   static far3::GUID GlobalGuid() {
     far3::GlobalInfo global{sizeof global, {}, {}, {}, nullptr, nullptr, nullptr, nullptr};
@@ -410,9 +410,9 @@ void Run(Subject& subject, const Setup& setup, int eventCount, const std::string
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::UseOwnRegistryFile();
   // By their names, as the hosts load them.
-  module170 = new standin::LoadedModule();
+  module170 = new standin_far170::LoadedModule();
   if (!module170->IsLoaded()) fuzz::Fail(module170->Error().c_str());
-  module3 = new standin3::LoadedModule3();
+  module3 = new standin_far3::LoadedModule();
   if (!module3->IsLoaded()) fuzz::Fail(module3->Error().c_str());
   StartFar2l();
   return 0;

@@ -37,7 +37,7 @@ constexpr std::size_t kReadLimit = 64;  // bytes the module reads of the value
 constexpr int kItemCount = 5;
 constexpr int kDataSize = sizeof(FarDialogItem{}.Data);
 
-standin::LoadedModule* module = nullptr;
+standin_far170::LoadedModule* module = nullptr;
 std::string registryFile;
 
 struct Stored {
@@ -80,9 +80,9 @@ std::optional<Stored> Read() {
 
 // The module's flag: the check box's Selected when the dialog opens. The
 // dialog is cancelled, which changes nothing.
-int Flag(standin::Host& host) {
+int Flag(standin_far170::Host& host) {
   int seeded = 0;
-  host.SetDialogRunner([&](const standin::DialogCall& call, FarDialogItem*) {
+  host.SetDialogRunner([&](const standin_far170::DialogCall& call, FarDialogItem*) {
     seeded = call.items[1].Selected;
     return 4;
   });
@@ -91,8 +91,8 @@ int Flag(standin::Host& host) {
 }
 
 // Closes the dialog with item 3 and the check box at `selected`.
-void Accept(standin::Host& host, int selected) {
-  host.SetDialogRunner([=](const standin::DialogCall&, FarDialogItem* items) {
+void Accept(standin_far170::Host& host, int selected) {
+  host.SetDialogRunner([=](const standin_far170::DialogCall&, FarDialogItem* items) {
     items[1].Selected = selected;
     return 3;
   });
@@ -113,7 +113,7 @@ std::string ItemText(const std::vector<std::string>& messages, std::uint8_t null
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   registryFile = fuzz::UseOwnRegistryFile();
-  module = new standin::LoadedModule();
+  module = new standin_far170::LoadedModule();
   if (!module->IsLoaded()) fuzz::Fail(module->Error().c_str());
   return 0;
 }
@@ -130,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   standin::Editor editor;
-  standin::Host host(editor);
+  standin_far170::Host host(editor);
   const PluginStartupInfo info = host.StartupInfo(kRootKey, module->Path());
 
   // ---- Start-up judges the stored bytes --------------------------------------
@@ -168,7 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int flagBefore = Flag(host);
   const std::optional<Stored> storedBefore = Read();
   const bool scribble = bits & 4;
-  host.SetDialogRunner([=](const standin::DialogCall&, FarDialogItem* items) {
+  host.SetDialogRunner([=](const standin_far170::DialogCall&, FarDialogItem* items) {
     items[1].Selected = selected;
     if (scribble)
       for (int i = 0; i < kItemCount; ++i) std::memset(items[i].Data, 0xFF, kDataSize);

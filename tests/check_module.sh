@@ -4,7 +4,7 @@
 # of one pointer argument on x86, imports from system DLLs only and its
 # stripped size; for the far2l module its file name, an x86_64 ELF shared
 # object that needs nothing far2l would have to give.
-# Usage: check_module.sh far170|far3|far2l native MODULE NM [READELF [SANITIZED]]
+# Usage: check_module.sh far170|far3|far2l|registry native MODULE NM [READELF [SANITIZED]]
 #        check_module.sh far170|far3 x86|x64 MODULE NM OBJDUMP STRIP
 # In a sanitized build (SANITIZED given) the sanitizers' runtime takes the C
 # library's names, unversioned: there only the libraries it needs are checked.
@@ -20,6 +20,8 @@ case $interface in
   far3)
     expected="ConfigureW GetGlobalInfoW GetPluginInfoW OpenW ProcessEditorInputW SetStartupInfoW"
     dlls="kernel32.dll msvcrt.dll" kib=96 ;;
+  registry)  # the stand-in registry library: the four functions, nothing for tests
+    expected="RegCloseKey RegCreateKeyA RegQueryValueExA RegSetValueExA" ;;
   far2l)
     expected="ConfigureW GetMinFarVersionW GetPluginInfoW OpenPluginW ProcessEditorInputW SetStartupInfoW" ;;
   *) fail "unknown interface $interface" ;;

@@ -23,8 +23,9 @@
 #include <string>
 #include <vector>
 
-#include "standin/editor/document.h"
+#include "standin/common/escape.h"
 #include "standin/editor/editor.h"
+#include "try/document.h"
 
 namespace {
 
@@ -156,14 +157,14 @@ TEST_F(Document, SavesInPlaceWhereReplacingWouldChangeTheFile) {
     }
     const ino_t inode = StatOf(doc).st_ino;
     std::string error;
-    standin::WriteOutcome outcome;
-    ASSERT_TRUE(standin::WriteDocument(doc, "new text\n", &error, &outcome)) << error;
+    dentaro_try::WriteOutcome outcome;
+    ASSERT_TRUE(dentaro_try::WriteDocument(doc, "new text\n", &error, &outcome)) << error;
     EXPECT_EQ(ReadFile(doc), "new text\n");
     EXPECT_EQ(!outcome.inPlace.empty(), c.inPlace) << outcome.inPlace;
     EXPECT_EQ(StatOf(doc).st_ino == inode, c.inPlace);
     EXPECT_EQ(StatOf(doc).st_mode & 07777, 0640u);
     c.kept(doc);
-    EXPECT_FALSE(standin::ChangedOnDisk(doc, outcome.stamp));
+    EXPECT_FALSE(dentaro_try::ChangedOnDisk(doc, outcome.stamp));
     for (const std::string& name : Names(folder_))
       EXPECT_EQ(name.find(".saving-"), std::string::npos) << name;
   }
@@ -216,8 +217,8 @@ TEST_F(Document, SpecialBitsSurviveASave) {
 
     EXPECT_EQ(AsNobody([&] {
                 std::string error;
-                standin::WriteOutcome outcome;
-                if (!standin::WriteDocument(doc, "new text\n", &error, &outcome)) return 1;
+                dentaro_try::WriteOutcome outcome;
+                if (!dentaro_try::WriteDocument(doc, "new text\n", &error, &outcome)) return 1;
                 if (c.inPlace == nullptr) return outcome.inPlace.empty() ? 0 : 2;
                 return outcome.inPlace.find(c.inPlace) != std::string::npos ? 0 : 3;
               }, {kNobodysOtherGroup}),
@@ -246,8 +247,8 @@ TEST_F(Document, ASaveInASetGroupIdFolderKeepsTheFilesGroup) {
 
   EXPECT_EQ(AsNobody([&] {
               std::string error;
-              standin::WriteOutcome outcome;
-              if (!standin::WriteDocument(doc, "new text\n", &error, &outcome)) return 1;
+              dentaro_try::WriteOutcome outcome;
+              if (!dentaro_try::WriteDocument(doc, "new text\n", &error, &outcome)) return 1;
               return outcome.inPlace.empty() ? 0 : 2;
             }),
             0);
@@ -273,13 +274,13 @@ TEST_F(Document, ANameOfUpTo255BytesIsSaved) {
     WriteFile(doc, "old text\n");
     const ino_t inode = StatOf(doc).st_ino;
     std::string error;
-    standin::WriteOutcome outcome;
-    ASSERT_TRUE(standin::WriteDocument(doc, "new text\n", &error, &outcome)) << error;
+    dentaro_try::WriteOutcome outcome;
+    ASSERT_TRUE(dentaro_try::WriteDocument(doc, "new text\n", &error, &outcome)) << error;
     EXPECT_EQ(ReadFile(doc), "new text\n");
     EXPECT_TRUE(outcome.inPlace.empty()) << outcome.inPlace;
     EXPECT_NE(StatOf(doc).st_ino, inode);
     EXPECT_EQ(Names(folder_), std::vector<std::string>{name});
-    EXPECT_TRUE(standin::ReadDocument(doc).leftovers.empty());
+    EXPECT_TRUE(dentaro_try::ReadDocument(doc).leftovers.empty());
     fs::remove(doc);
   }
 }
@@ -290,8 +291,8 @@ TEST_F(Document, ANameOfUpTo255BytesIsSaved) {
 TEST_F(Document, OpeningTakesTheFilesSizeAtOnce) {
   const std::size_t size = (std::size_t{1} << 20) + 1;
   WriteFile(Path("doc"), std::string(size, 'x'));
-  const standin::DocumentRead read = standin::ReadDocument(Path("doc"));
-  ASSERT_EQ(read.status, standin::DocumentRead::Status::Read);
+  const dentaro_try::DocumentRead read = dentaro_try::ReadDocument(Path("doc"));
+  ASSERT_EQ(read.status, dentaro_try::DocumentRead::Status::Read);
   EXPECT_EQ(read.bytes.size(), size);
   EXPECT_LE(read.bytes.capacity(), size + 64 * 1024);
 }
@@ -309,7 +310,7 @@ TEST_F(Document, AnEditorsTextIsWrittenPieceByPieceExactly) {
   editor.SetText(original);
   editor.SetLine(7, "    changed");
   const auto pieces = [&editor] {
-    return standin::TextPieces(editor.TextSize(), [&editor](const standin::TextPieces::Sink& sink) {
+    return dentaro_try::TextPieces(editor.TextSize(), [&editor](const dentaro_try::TextPieces::Sink& sink) {
       return editor.EachTextPiece(sink);
     });
   };
@@ -318,21 +319,21 @@ TEST_F(Document, AnEditorsTextIsWrittenPieceByPieceExactly) {
   const fs::path doc = Path("doc");
   WriteFile(doc, "old\n");
   std::string error;
-  ASSERT_TRUE(standin::WriteDocument(doc, pieces(), &error)) << error;
+  ASSERT_TRUE(dentaro_try::WriteDocument(doc, pieces(), &error)) << error;
   EXPECT_EQ(ReadFile(doc), editor.Text());
 
   fs::create_hard_link(doc, Path("other name"));  // so the next save is in place
   editor.SetLine(8, "again");
-  standin::WriteOutcome outcome;
-  ASSERT_TRUE(standin::WriteDocument(doc, pieces(), &error, &outcome)) << error;
+  dentaro_try::WriteOutcome outcome;
+  ASSERT_TRUE(dentaro_try::WriteDocument(doc, pieces(), &error, &outcome)) << error;
   EXPECT_FALSE(outcome.inPlace.empty());
   EXPECT_EQ(ReadFile(doc), editor.Text());
 
   fs::remove(Path("other name"));
   const std::string before = ReadFile(doc);
-  const standin::TextPieces short_of_its_size(
-      pieces().Size(), [](const standin::TextPieces::Sink& sink) { return sink("only this"); });
-  EXPECT_FALSE(standin::WriteDocument(doc, short_of_its_size, &error));
+  const dentaro_try::TextPieces short_of_its_size(
+      pieces().Size(), [](const dentaro_try::TextPieces::Sink& sink) { return sink("only this"); });
+  EXPECT_FALSE(dentaro_try::WriteDocument(doc, short_of_its_size, &error));
   EXPECT_EQ(ReadFile(doc), before);
   EXPECT_EQ(Names(folder_), (std::vector<std::string>{"doc"})) << "a temporary file was left";
 }
@@ -343,13 +344,13 @@ TEST_F(Document, ALinkToNothingGetsItsTargetMade) {
   ASSERT_EQ(::symlink("made/by-save", Path("link").c_str()), 0);
   fs::create_directory(Path("made"));
   std::string error;
-  standin::WriteOutcome outcome;
-  ASSERT_TRUE(standin::WriteDocument(Path("link"), "text", &error, &outcome)) << error;
+  dentaro_try::WriteOutcome outcome;
+  ASSERT_TRUE(dentaro_try::WriteDocument(Path("link"), "text", &error, &outcome)) << error;
   EXPECT_TRUE(fs::is_symlink(Path("link")));
   EXPECT_EQ(ReadFile(Path("made/by-save")), "text");
   EXPECT_TRUE(outcome.inPlace.empty()) << outcome.inPlace;
   EXPECT_EQ(Names(Path("made")), std::vector<std::string>{"by-save"});
-  EXPECT_FALSE(standin::ChangedOnDisk(Path("link"), outcome.stamp));
+  EXPECT_FALSE(dentaro_try::ChangedOnDisk(Path("link"), outcome.stamp));
 }
 
 // A pipe or a device at the document's path is refused, never replaced by a
@@ -357,10 +358,10 @@ TEST_F(Document, ALinkToNothingGetsItsTargetMade) {
 TEST_F(Document, WhatIsNoRegularFileIsNeverReplaced) {
   ASSERT_EQ(::mkfifo(Path("pipe").c_str(), 0644), 0);
   std::string error;
-  EXPECT_FALSE(standin::WriteDocument(Path("pipe"), "text", &error));
+  EXPECT_FALSE(dentaro_try::WriteDocument(Path("pipe"), "text", &error));
   EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
   EXPECT_TRUE(S_ISFIFO(StatOf(Path("pipe")).st_mode));
-  EXPECT_EQ(standin::ReadDocument(Path("pipe")).status, standin::DocumentRead::Status::Failed);
+  EXPECT_EQ(dentaro_try::ReadDocument(Path("pipe")).status, dentaro_try::DocumentRead::Status::Failed);
   EXPECT_EQ(Names(folder_), std::vector<std::string>{"pipe"});
 }
 
@@ -381,8 +382,8 @@ TEST_F(Document, AWritableFileInAClosedFolderIsSavedInPlace) {
 
   EXPECT_EQ(AsNobody([&] {
               std::string error;
-              standin::WriteOutcome outcome;
-              if (!standin::WriteDocument(doc, "new", &error, &outcome)) return 1;
+              dentaro_try::WriteOutcome outcome;
+              if (!dentaro_try::WriteDocument(doc, "new", &error, &outcome)) return 1;
               return outcome.inPlace.find("folder") != std::string::npos ? 0 : 2;
             }),
             0);
@@ -394,18 +395,18 @@ TEST_F(Document, AWritableFileInAClosedFolderIsSavedInPlace) {
 TEST_F(Document, AChangeOnTheDiskSinceOpeningIsNoticed) {
   const fs::path doc = Path("doc");
   WriteFile(doc, "one");
-  const standin::DocumentRead read = standin::ReadDocument(doc);
-  EXPECT_FALSE(standin::ChangedOnDisk(doc, read.stamp));
+  const dentaro_try::DocumentRead read = dentaro_try::ReadDocument(doc);
+  EXPECT_FALSE(dentaro_try::ChangedOnDisk(doc, read.stamp));
 
   // Same size, a later time: only the time shows the change.
   WriteFile(doc, "two");
   const timespec later[2] = {{0, UTIME_OMIT}, {read.stamp.modified.tv_sec + 5, 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, doc.c_str(), later, 0), 0);
-  EXPECT_TRUE(standin::ChangedOnDisk(doc, read.stamp));
+  EXPECT_TRUE(dentaro_try::ChangedOnDisk(doc, read.stamp));
 
   // Same size and the old time set back: the status change time shows it.
   // (Rewritten until that time has moved on, as it counts in clock ticks.)
-  const standin::DocumentRead again = standin::ReadDocument(doc);
+  const dentaro_try::DocumentRead again = dentaro_try::ReadDocument(doc);
   const timespec old_times[2] = {{0, UTIME_OMIT}, again.stamp.modified};
   for (int round = 0; round < 1000; ++round) {
     WriteFile(doc, "six");
@@ -416,27 +417,27 @@ TEST_F(Document, AChangeOnTheDiskSinceOpeningIsNoticed) {
       break;
   }
   ASSERT_EQ(StatOf(doc).st_size, again.stamp.size);
-  EXPECT_TRUE(standin::ChangedOnDisk(doc, again.stamp)) << "same size and time";
+  EXPECT_TRUE(dentaro_try::ChangedOnDisk(doc, again.stamp)) << "same size and time";
 
   // Another file of the same size and time renamed over it: its inode shows.
-  const standin::DocumentRead third = standin::ReadDocument(doc);
+  const dentaro_try::DocumentRead third = dentaro_try::ReadDocument(doc);
   WriteFile(Path("new"), "ten");
   const timespec third_times[2] = {{0, UTIME_OMIT}, third.stamp.modified};
   ASSERT_EQ(::utimensat(AT_FDCWD, Path("new").c_str(), third_times, 0), 0);
   fs::rename(Path("new"), doc);
-  EXPECT_TRUE(standin::ChangedOnDisk(doc, third.stamp)) << "another file, same size and time";
+  EXPECT_TRUE(dentaro_try::ChangedOnDisk(doc, third.stamp)) << "another file, same size and time";
 
   std::string error;
-  standin::WriteOutcome outcome;
-  ASSERT_TRUE(standin::WriteDocument(doc, "three", &error, &outcome)) << error;
-  EXPECT_FALSE(standin::ChangedOnDisk(doc, outcome.stamp)) << "our own save is no change";
+  dentaro_try::WriteOutcome outcome;
+  ASSERT_TRUE(dentaro_try::WriteDocument(doc, "three", &error, &outcome)) << error;
+  EXPECT_FALSE(dentaro_try::ChangedOnDisk(doc, outcome.stamp)) << "our own save is no change";
 
   fs::remove(doc);
-  EXPECT_TRUE(standin::ChangedOnDisk(doc, outcome.stamp)) << "removed";
-  const standin::DocumentRead missing = standin::ReadDocument(doc);
-  EXPECT_FALSE(standin::ChangedOnDisk(doc, missing.stamp));
+  EXPECT_TRUE(dentaro_try::ChangedOnDisk(doc, outcome.stamp)) << "removed";
+  const dentaro_try::DocumentRead missing = dentaro_try::ReadDocument(doc);
+  EXPECT_FALSE(dentaro_try::ChangedOnDisk(doc, missing.stamp));
   WriteFile(doc, "made by another");
-  EXPECT_TRUE(standin::ChangedOnDisk(doc, missing.stamp)) << "made meanwhile";
+  EXPECT_TRUE(dentaro_try::ChangedOnDisk(doc, missing.stamp)) << "made meanwhile";
 }
 
 // Rescues are numbered, never overwritten, fall back to the state folder
@@ -446,22 +447,22 @@ TEST_F(Document, RescuesAreNeverOverwrittenAndToldOfOnOpen) {
   const fs::path doc = Path("doc");
   WriteFile(doc, "saved");
   std::string first, second, error;
-  ASSERT_TRUE(standin::WriteRescue(doc, "first rescue", &first, &error)) << error;
-  ASSERT_TRUE(standin::WriteRescue(doc, "second rescue", &second, &error)) << error;
+  ASSERT_TRUE(dentaro_try::WriteRescue(doc, "first rescue", &first, &error)) << error;
+  ASSERT_TRUE(dentaro_try::WriteRescue(doc, "second rescue", &second, &error)) << error;
   EXPECT_EQ(first, Path("doc.rescued"));
   EXPECT_EQ(second, Path("doc.rescued.2"));
   EXPECT_EQ(ReadFile(first), "first rescue");
   EXPECT_EQ(ReadFile(second), "second rescue");
-  const standin::DocumentRead read = standin::ReadDocument(doc);
+  const dentaro_try::DocumentRead read = dentaro_try::ReadDocument(doc);
   EXPECT_TRUE(Mentions(read.notices, second)) << testing::PrintToString(read.notices);
   EXPECT_TRUE(Mentions(read.notices, "2 rescues")) << testing::PrintToString(read.notices);
-  EXPECT_TRUE(standin::ReadDocument(Path("other")).notices.empty());
+  EXPECT_TRUE(dentaro_try::ReadDocument(Path("other")).notices.empty());
 
   // The latest is the one of the highest number, also past 9.
   for (int number = 3; number <= 10; ++number)
-    ASSERT_TRUE(standin::WriteRescue(doc, "more", &second, &error)) << error;
+    ASSERT_TRUE(dentaro_try::WriteRescue(doc, "more", &second, &error)) << error;
   EXPECT_EQ(second, Path("doc.rescued.10"));
-  const standin::DocumentRead many = standin::ReadDocument(doc);
+  const dentaro_try::DocumentRead many = dentaro_try::ReadDocument(doc);
   EXPECT_TRUE(Mentions(many.notices, second + " (the latest of 10 rescues)"))
       << testing::PrintToString(many.notices);
 
@@ -479,9 +480,9 @@ TEST_F(Document, RescuesAreNeverOverwrittenAndToldOfOnOpen) {
   expected = (Path("state") / "dentaro" / (expected + ".rescued")).string();
   EXPECT_EQ(AsNobody([&] {
               std::string where, why;
-              if (!standin::WriteRescue(closed / "doc", "rescued text", &where, &why)) return 1;
+              if (!dentaro_try::WriteRescue(closed / "doc", "rescued text", &where, &why)) return 1;
               if (where != expected) return 2;
-              const standin::DocumentRead reopened = standin::ReadDocument(closed / "doc");
+              const dentaro_try::DocumentRead reopened = dentaro_try::ReadDocument(closed / "doc");
               return Mentions(reopened.notices, expected) ? 0 : 3;
             }),
             0);
@@ -497,7 +498,7 @@ TEST_F(Document, RescuesAreNeverOverwrittenAndToldOfOnOpen) {
   fs::permissions(Path("home"), fs::perms::all);
   EXPECT_EQ(AsNobody([&] {
               std::string where, why;
-              if (!standin::WriteRescue(closed / "doc", "again", &where, &why)) return 1;
+              if (!dentaro_try::WriteRescue(closed / "doc", "again", &where, &why)) return 1;
               return where.rfind(Path("home/.local/state/dentaro/").string(), 0) == 0 ? 0 : 2;
             }),
             0);
@@ -516,11 +517,11 @@ TEST_F(Document, ARescueOfADeepPathFitsInOneFileName) {
   fs::permissions(Path("state"), fs::perms::all);
   EXPECT_EQ(AsNobody([&] {
               std::string where, why;
-              if (!standin::WriteRescue(closed / "doc", "rescued text", &where, &why)) return 1;
+              if (!dentaro_try::WriteRescue(closed / "doc", "rescued text", &where, &why)) return 1;
               if (where.rfind(Path("state/dentaro/").string(), 0) != 0) return 2;
               if (fs::path(where).filename().string().size() > 255) return 3;
               if (ReadFile(where) != "rescued text") return 4;
-              const standin::DocumentRead reopened = standin::ReadDocument(closed / "doc");
+              const dentaro_try::DocumentRead reopened = dentaro_try::ReadDocument(closed / "doc");
               return Mentions(reopened.notices, where) ? 0 : 5;
             }),
             0);
@@ -531,13 +532,13 @@ TEST_F(Document, LeftoversOfStoppedSavesAreReportedAndRemoved) {
   WriteFile(doc, "text");
   for (const char* name : {".doc.saving-Ab3xYz", ".doc.saving-too-long", ".other.saving-Ab3xYz"})
     WriteFile(Path(name), "partial");
-  const standin::DocumentRead read = standin::ReadDocument(doc);
+  const dentaro_try::DocumentRead read = dentaro_try::ReadDocument(doc);
   EXPECT_EQ(read.leftovers, std::vector<std::string>{Path(".doc.saving-Ab3xYz").string()});
   std::string error;
-  ASSERT_TRUE(standin::RemoveLeftovers(read.leftovers, &error)) << error;
+  ASSERT_TRUE(dentaro_try::RemoveLeftovers(read.leftovers, &error)) << error;
   EXPECT_EQ(Names(folder_),
             (std::vector<std::string>{".doc.saving-too-long", ".other.saving-Ab3xYz", "doc"}));
-  EXPECT_TRUE(standin::ReadDocument(doc).leftovers.empty());
+  EXPECT_TRUE(dentaro_try::ReadDocument(doc).leftovers.empty());
 }
 
 // A line longer than the module can be told of (its length would wrap)
@@ -553,10 +554,10 @@ TEST_F(Document, ALineTooLongForTheModuleRefusesTheFile) {
   }
   rusage before {};
   ::getrusage(RUSAGE_SELF, &before);
-  const standin::DocumentRead refused = standin::ReadDocument(huge);
+  const dentaro_try::DocumentRead refused = dentaro_try::ReadDocument(huge);
   rusage after {};
   ::getrusage(RUSAGE_SELF, &after);
-  EXPECT_EQ(refused.status, standin::DocumentRead::Status::Failed);
+  EXPECT_EQ(refused.status, dentaro_try::DocumentRead::Status::Failed);
   EXPECT_NE(refused.error.find("line 1 is longer than 2147483647 bytes"), std::string::npos)
       << refused.error;
   EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 << 10) << "kilobytes more at the peak";
@@ -575,8 +576,8 @@ TEST_F(Document, ALineTooLongForTheModuleRefusesTheFile) {
   };
   for (const Case& c : cases) {
     WriteFile(Path("doc"), c.bytes);
-    const standin::DocumentRead read = standin::ReadDocument(Path("doc"), 4);
-    EXPECT_EQ(read.status == standin::DocumentRead::Status::Read, c.read) << c.bytes;
+    const dentaro_try::DocumentRead read = dentaro_try::ReadDocument(Path("doc"), 4);
+    EXPECT_EQ(read.status == dentaro_try::DocumentRead::Status::Read, c.read) << c.bytes;
     EXPECT_EQ(read.bytes, c.read ? c.bytes : "") << c.bytes;
     EXPECT_NE(read.error.find(c.error), std::string::npos) << read.error;
   }
@@ -589,25 +590,71 @@ TEST_F(Document, OpeningSaysWhenTheFileCannotBeSaved) {
   WriteFile(Path("writable"), "text");
   fs::permissions(Path("writable"), fs::perms::all);
   EXPECT_EQ(AsNobody([&] {
-              const standin::DocumentRead read = standin::ReadDocument(Path("read-only"));
-              if (read.status != standin::DocumentRead::Status::Read) return 1;
+              const dentaro_try::DocumentRead read = dentaro_try::ReadDocument(Path("read-only"));
+              if (read.status != dentaro_try::DocumentRead::Status::Read) return 1;
               if (!Mentions(read.notices, "read-only")) return 2;
-              return standin::ReadDocument(Path("writable")).notices.empty() ? 0 : 3;
+              return dentaro_try::ReadDocument(Path("writable")).notices.empty() ? 0 : 3;
             }),
             0);
 
   // Nobody may write it: root neither.
-  const standin::DocumentRead readOnly = standin::ReadDocument(Path("read-only"));
+  const dentaro_try::DocumentRead readOnly = dentaro_try::ReadDocument(Path("read-only"));
   EXPECT_TRUE(Mentions(readOnly.notices, "read-only")) << testing::PrintToString(readOnly.notices);
   std::string error;
-  EXPECT_FALSE(standin::WriteDocument(Path("read-only"), "new", &error));
+  EXPECT_FALSE(dentaro_try::WriteDocument(Path("read-only"), "new", &error));
   EXPECT_NE(error.find("read-only"), std::string::npos) << error;
   EXPECT_EQ(ReadFile(Path("read-only")), "text");
 
-  const standin::DocumentRead missing = standin::ReadDocument(Path("nodir/x.txt"));
-  EXPECT_EQ(missing.status, standin::DocumentRead::Status::Missing);
+  const dentaro_try::DocumentRead missing = dentaro_try::ReadDocument(Path("nodir/x.txt"));
+  EXPECT_EQ(missing.status, dentaro_try::DocumentRead::Status::Missing);
   EXPECT_TRUE(Mentions(missing.notices, "nodir does not exist")) << testing::PrintToString(missing.notices);
-  EXPECT_TRUE(standin::ReadDocument(Path("new.txt")).notices.empty());
+  EXPECT_TRUE(dentaro_try::ReadDocument(Path("new.txt")).notices.empty());
+}
+
+// ---- Saving and reading back, the plain cases ----------------------------------
+
+TEST_F(Document, SavedBytesReadBackAsTheyWere) {
+  const std::string bytes("  a\r\n\tb\n\0\xa0\r\nlast", 17);
+  std::string error;
+  ASSERT_TRUE(dentaro_try::WriteDocument(Path("doc"), "first", &error)) << error;
+  chmod(Path("doc").c_str(), 0640);
+  ASSERT_TRUE(dentaro_try::WriteDocument(Path("doc"), bytes, &error)) << error;
+
+  const dentaro_try::DocumentRead read = dentaro_try::ReadDocument(Path("doc"));
+  EXPECT_EQ(read.status, dentaro_try::DocumentRead::Status::Read);
+  EXPECT_EQ(standin::Escape(read.bytes), standin::Escape(bytes));
+  struct stat about;
+  ASSERT_EQ(stat(Path("doc").c_str(), &about), 0);
+  EXPECT_EQ(about.st_mode & 07777, 0640u) << "the file keeps its permissions";
+  EXPECT_EQ(Names(folder_), (std::vector<std::string>{"doc"})) << "no temporary file is left";
+}
+
+TEST_F(Document, AFileReachedByALinkIsReplacedAndTheLinkStays) {
+  std::string error;
+  ASSERT_TRUE(dentaro_try::WriteDocument(Path("target"), "old", &error)) << error;
+  ASSERT_EQ(symlink("target", Path("link").c_str()), 0);
+  ASSERT_TRUE(dentaro_try::WriteDocument(Path("link"), "new", &error)) << error;
+  struct stat about;
+  ASSERT_EQ(lstat(Path("link").c_str(), &about), 0);
+  EXPECT_TRUE(S_ISLNK(about.st_mode));
+  EXPECT_EQ(dentaro_try::ReadDocument(Path("target")).bytes, "new");
+  EXPECT_EQ(Names(folder_), (std::vector<std::string>{"link", "target"}));
+}
+
+TEST_F(Document, WhatCannotBeReadOrWrittenIsReported) {
+  EXPECT_EQ(dentaro_try::ReadDocument(Path("missing")).status,
+            dentaro_try::DocumentRead::Status::Missing);
+  ASSERT_EQ(mkdir(Path("folder").c_str(), 0700), 0);
+  const dentaro_try::DocumentRead folder = dentaro_try::ReadDocument(Path("folder"));
+  EXPECT_EQ(folder.status, dentaro_try::DocumentRead::Status::Failed);
+  EXPECT_FALSE(folder.error.empty());
+
+  std::string error;
+  EXPECT_FALSE(dentaro_try::WriteDocument(Path("folder"), "x", &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(dentaro_try::WriteDocument(Path("no/such/folder/doc"), "x", &error));
+  EXPECT_NE(error.find("no/such/folder"), std::string::npos) << error;
+  EXPECT_EQ(Names(folder_), (std::vector<std::string>{"folder"})) << "nothing else is made";
 }
 
 }  // namespace

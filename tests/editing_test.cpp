@@ -1,4 +1,4 @@
-// The stand-in editor's own editing keys, and its documents as file bytes.
+// The stand-in editor's own editing keys.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -7,17 +7,6 @@
 
 #include "standin/editor/editor.h"
 #include "standin/far170/host.h"
-
-#ifndef _WIN32
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cstdlib>
-
-#include "standin/editor/document.h"
-#endif
 
 namespace {
 
@@ -548,81 +537,5 @@ TEST(EditingTest, EditsKeepEachLinesEnd) {
     EXPECT_EQ(standin::Escape(editor.Text()), standin::Escape(c.after));
   }
 }
-
-#ifndef _WIN32
-// ---- Document files ------------------------------------------------------------
-
-class DocumentTest : public testing::Test {
- protected:
-  DocumentTest() {
-    char folder[] = "/tmp/dentaro-document-XXXXXX";
-    folder_ = mkdtemp(folder) != nullptr ? folder : "";
-  }
-  ~DocumentTest() override { std::system(("rm -rf '" + folder_ + "'").c_str()); }
-  void SetUp() override { ASSERT_FALSE(folder_.empty()); }
-
-  std::string Path(const std::string& name) const { return folder_ + "/" + name; }
-
-  // The names in the folder, sorted.
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(folder_.c_str())) {
-      while (const dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-      }
-      closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  std::string folder_;
-};
-
-TEST_F(DocumentTest, SavedBytesReadBackAsTheyWere) {
-  const std::string bytes("  a\r\n\tb\n\0\xa0\r\nlast", 17);
-  std::string error;
-  ASSERT_TRUE(standin::WriteDocument(Path("doc"), "first", &error)) << error;
-  chmod(Path("doc").c_str(), 0640);
-  ASSERT_TRUE(standin::WriteDocument(Path("doc"), bytes, &error)) << error;
-
-  const standin::DocumentRead read = standin::ReadDocument(Path("doc"));
-  EXPECT_EQ(read.status, standin::DocumentRead::Status::Read);
-  EXPECT_EQ(standin::Escape(read.bytes), standin::Escape(bytes));
-  struct stat about;
-  ASSERT_EQ(stat(Path("doc").c_str(), &about), 0);
-  EXPECT_EQ(about.st_mode & 07777, 0640u) << "the file keeps its permissions";
-  EXPECT_EQ(Names(), (std::vector<std::string>{"doc"})) << "no temporary file is left";
-}
-
-TEST_F(DocumentTest, AFileReachedByALinkIsReplacedAndTheLinkStays) {
-  std::string error;
-  ASSERT_TRUE(standin::WriteDocument(Path("target"), "old", &error)) << error;
-  ASSERT_EQ(symlink("target", Path("link").c_str()), 0);
-  ASSERT_TRUE(standin::WriteDocument(Path("link"), "new", &error)) << error;
-  struct stat about;
-  ASSERT_EQ(lstat(Path("link").c_str(), &about), 0);
-  EXPECT_TRUE(S_ISLNK(about.st_mode));
-  EXPECT_EQ(standin::ReadDocument(Path("target")).bytes, "new");
-  EXPECT_EQ(Names(), (std::vector<std::string>{"link", "target"}));
-}
-
-TEST_F(DocumentTest, WhatCannotBeReadOrWrittenIsReported) {
-  EXPECT_EQ(standin::ReadDocument(Path("missing")).status,
-            standin::DocumentRead::Status::Missing);
-  ASSERT_EQ(mkdir(Path("folder").c_str(), 0700), 0);
-  const standin::DocumentRead folder = standin::ReadDocument(Path("folder"));
-  EXPECT_EQ(folder.status, standin::DocumentRead::Status::Failed);
-  EXPECT_FALSE(folder.error.empty());
-
-  std::string error;
-  EXPECT_FALSE(standin::WriteDocument(Path("folder"), "x", &error));
-  EXPECT_FALSE(error.empty());
-  EXPECT_FALSE(standin::WriteDocument(Path("no/such/folder/doc"), "x", &error));
-  EXPECT_NE(error.find("no/such/folder"), std::string::npos) << error;
-  EXPECT_EQ(Names(), (std::vector<std::string>{"folder"})) << "nothing else is made";
-}
-#endif
 
 }  // namespace

@@ -1,8 +1,8 @@
 // BackSpace through a built module, the same tests for every host
 // generation: a typed test suite whose type is one generation's fixture.
 // Each test body is written once; a generation is one fixture, instantiated
-// in that generation's test program (tests/outdent_test.cpp for 1.70,
-// tests/far3/outdent3_test.cpp for interface 3, tests/far2l/outdent_test.cpp
+// in that generation's test program (tests/far170/outdent_test.cpp for 1.70,
+// tests/far3/outdent_test.cpp for interface 3, tests/far2l/outdent_test.cpp
 // for far2l's wide interface):
 //
 //   INSTANTIATE_TYPED_TEST_SUITE_P(Far3, OutdentThroughTheHost, Far3Outdent);

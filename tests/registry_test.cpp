@@ -16,7 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "standin/registry/testing.h"
+#include "standin/registry/faults.h"
 #include "tests/held_write_lock.h"
 #endif
 
@@ -671,7 +671,6 @@ TEST_F(Registry, AFileThatIsNotTheRegistrysIsNeverWritten) {
     std::string bytes;
   };
   const Case cases[] = {
-      {"a text file of the old form", "[K]\n\"v\" = 1 : 30\n"},
       {"a text", "hello\n"},
       {"the start of an ELF file", "\x7f\x45LF\x02\x01\x01"},
       {"a short SQLite header", "SQLite format 3"s + '\0'},
@@ -694,10 +693,33 @@ TEST_F(Registry, AFileThatIsNotTheRegistrysIsNeverWritten) {
   }
 }
 
-// Without DENTARO_REGISTRY the database is at the default place, and the
-// first use there takes in what the old text file beside it holds; the text
-// file stays as it was and is not read again.
-TEST_F(Registry, TheOldTextFileIsImportedOnceAndKept) {
+// A database made before the schema lost its unused parts (a foreign key
+// clause, foreign keys being off, and a user_version nothing reads) is still
+// the registry's: read and written as it is.
+TEST_F(Registry, ADatabaseOfTheEarlierSchemaIsReadAndWritten) {
+  fs::create_directories(file_.parent_path());
+  sql(file_,
+      "PRAGMA application_id = 1148089458; PRAGMA user_version = 1;"
+      "CREATE TABLE keys(path TEXT PRIMARY KEY COLLATE NOCASE) WITHOUT ROWID;"
+      "CREATE TABLE key_values("
+      "  key TEXT NOT NULL COLLATE NOCASE REFERENCES keys(path),"
+      "  name TEXT NOT NULL COLLATE NOCASE, type INTEGER NOT NULL, data BLOB NOT NULL,"
+      "  PRIMARY KEY(key, name)) WITHOUT ROWID;"
+      "INSERT INTO keys VALUES(''), ('Software'), ('Software\\Dentaro');"
+      "INSERT INTO key_values VALUES('Software\\Dentaro', 'CopySpaces', 1, X'31');");
+  const HKEY key = open(HKEY_CURRENT_USER, "software\\dentaro");
+  EXPECT_EQ(query(key, "CopySpaces"), (Read{ERROR_SUCCESS, REG_SZ, "1"}));
+  ASSERT_EQ(set(key, "CopySpaces", REG_SZ, "0"), ERROR_SUCCESS);
+  EXPECT_EQ(query(open(HKEY_CURRENT_USER, "Software\\Dentaro\\New"), "v").result,
+            ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(sql(file_, "SELECT key, name, type, quote(data) FROM key_values ORDER BY key, name"),
+            (std::vector<std::string>{"Software\\Dentaro|CopySpaces|1|X'30'"}));
+  EXPECT_EQ(sql(file_, "PRAGMA user_version"), std::vector<std::string>{"1"});
+}
+
+// Without DENTARO_REGISTRY the database is at the default place, its folders
+// made as needed: below XDG_CONFIG_HOME, else below HOME's .config.
+TEST_F(Registry, WithoutTheVariableTheDatabaseIsInTheConfigFolder) {
   ::unsetenv("DENTARO_REGISTRY");
   const char* const home = std::getenv("HOME");
   const char* const config = std::getenv("XDG_CONFIG_HOME");
@@ -706,7 +728,7 @@ TEST_F(Registry, TheOldTextFileIsImportedOnceAndKept) {
   struct Case {
     const char* what;
     bool config_set;  // XDG_CONFIG_HOME set, else only HOME
-    fs::path folder;  // where the files are
+    fs::path folder;  // where the database is to be
   };
   const Case cases[] = {
       {"XDG_CONFIG_HOME", true, folder_ / "xdg" / "dentaro"},
@@ -719,30 +741,10 @@ TEST_F(Registry, TheOldTextFileIsImportedOnceAndKept) {
     } else {
       ::unsetenv("XDG_CONFIG_HOME");
     }
-    fs::create_directories(c.folder);
-    const fs::path old_file = c.folder / "registry";
-    write_file(old_file,
-               "; written by an earlier version\n"
-               "[Software\\Far\\Plugins\\Dentaro]\n"
-               "\"CopySpaces\" = 1 : 31\n"
-               "\"Bytes\" = 3 : 00 ff\n"
-               "[software\\FAR\\Other]\n"
-               "\"\" = 4 : 2a 00 00 00\n");
-    age(old_file);
-    const FileState old_before = state_of(old_file);
-
-    const HKEY key = open(HKEY_CURRENT_USER, "SOFTWARE\\far\\plugins\\dentaro");
+    const HKEY key = open(HKEY_CURRENT_USER, "Software\\Far\\Plugins\\Dentaro");
+    ASSERT_EQ(set(key, "CopySpaces", REG_SZ, "1"), ERROR_SUCCESS) << c.what;
     EXPECT_EQ(query(key, "copyspaces"), (Read{ERROR_SUCCESS, REG_SZ, "1"})) << c.what;
-    EXPECT_EQ(query(key, "Bytes"), (Read{ERROR_SUCCESS, REG_BINARY, "\0\xff"s})) << c.what;
-    EXPECT_EQ(query(open(HKEY_CURRENT_USER, "Software\\Far\\Other"), nullptr),
-              (Read{ERROR_SUCCESS, REG_DWORD, "\x2a\0\0\0"s})) << c.what;
-    EXPECT_TRUE(fs::is_regular_file(c.folder / "registry.db")) << c.what;
-    EXPECT_EQ(state_of(old_file), old_before) << c.what;
-
-    ASSERT_EQ(set(key, "CopySpaces", REG_SZ, "0"), ERROR_SUCCESS);
-    write_file(old_file, "[Software\\Far\\Plugins\\Dentaro]\n\"CopySpaces\" = 1 : 31\n\"New\" = 1 :\n");
-    EXPECT_EQ(query(key, "CopySpaces"), (Read{ERROR_SUCCESS, REG_SZ, "0"})) << c.what;
-    EXPECT_EQ(query(key, "New").result, ERROR_FILE_NOT_FOUND) << c.what;
+    EXPECT_EQ(names_in(c.folder), std::set<std::string>{"registry.db"}) << c.what;
   }
   saved_home.empty() ? ::unsetenv("HOME") : ::setenv("HOME", saved_home.c_str(), 1);
   saved_config.empty() ? ::unsetenv("XDG_CONFIG_HOME")

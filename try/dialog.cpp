@@ -16,7 +16,7 @@ struct Box {
 
 // A left or top of -1 centres the dialog; the right and bottom are then its
 // width and height.
-Box Place(const standin::DialogCall& call, const Terminal& terminal) {
+Box Place(const standin_far170::DialogCall& call, const Terminal& terminal) {
   Box box{call.x1, call.y1, call.x2 - call.x1 + 1, call.y2 - call.y1 + 1};
   if (call.x1 == -1) {
     box.width = call.x2;
@@ -53,7 +53,7 @@ int HotWidth(const std::string& text) {
 
 class Dialog {
  public:
-  Dialog(Terminal& terminal, const standin::DialogCall& call,
+  Dialog(Terminal& terminal, const standin_far170::DialogCall& call,
          FarDialogItem* items, const std::string& helpFile)
       : terminal_(terminal), call_(call), items_(items),
         count_(static_cast<int>(call.items.size())), helpFile_(helpFile) {
@@ -200,7 +200,7 @@ class Dialog {
   }
 
   Terminal& terminal_;
-  const standin::DialogCall& call_;
+  const standin_far170::DialogCall& call_;
   FarDialogItem* items_;
   int count_;
   const std::string& helpFile_;
@@ -393,7 +393,7 @@ class HelpWindow {
 
 }  // namespace
 
-int RunDialog(Terminal& terminal, const standin::DialogCall& call,
+int RunDialog(Terminal& terminal, const standin_far170::DialogCall& call,
               FarDialogItem* items, const std::string& helpFile) {
   if (call.items.empty()) return -1;
   return Dialog(terminal, call, items, helpFile).Run();

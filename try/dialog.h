@@ -21,7 +21,7 @@ namespace dentaro_try {
 // is on a check box), Esc and F10 cancel, F1 shows the dialog's help topic
 // from `helpFile`. Check boxes changed in `items` stay changed; returns the
 // index of the button that closed it, or -1.
-int RunDialog(Terminal& terminal, const standin::DialogCall& call,
+int RunDialog(Terminal& terminal, const standin_far170::DialogCall& call,
               FarDialogItem* items, const std::string& helpFile);
 
 // Shows the topic `topic` of the help file `helpFile` until Esc: the arrows

@@ -193,7 +193,7 @@ std::string KeyLabel(const Key& key) {
 
 INPUT_RECORD ConsoleEvent(const Key& key, bool down) {
   auto event = [down](char character, WORD virtualKey, DWORD state = 0) {
-    return standin::KeyEvent(character, down, virtualKey, state);
+    return standin_far170::KeyEvent(character, down, virtualKey, state);
   };
   switch (key.name) {
     case KeyName::Byte: {

@@ -23,9 +23,9 @@ using namespace far3;
 using bench::kDeepLead;
 
 struct Far3 {
-  standin3::LoadedModule3 module;
+  standin_far3::LoadedModule module;
   GlobalInfo global{};
-  standin3::Editor editor;
+  standin_far3::Editor editor;
   FARAPIEDITORCONTROL control = nullptr;
   int lines = 0;
   int indent = 0;
@@ -37,7 +37,7 @@ bool Prepare(int lines, int indent) {
   Far3& s = *far3State;
   std::vector<std::u16string> text = bench::DocumentLines<char16_t>(lines, indent);
   if (text.empty()) return false;
-  s.editor = standin3::Editor::Of(std::move(text), lines - 1, kDeepLead);
+  s.editor = standin_far3::Editor::Of(std::move(text), lines - 1, kDeepLead);
   s.lines = lines;
   s.indent = indent;
   return true;
@@ -56,7 +56,7 @@ bool Outdented() {
 }
 
 int ModuleBackSpace() {
-  static const ProcessEditorInputInfo press = standin3::KeyEvent(8, true, VK_BACK);
+  static const ProcessEditorInputInfo press = standin_far3::KeyEvent(8, true, VK_BACK);
   return static_cast<int>(far3State->module.ProcessEditorInputW(&press));
 }
 
@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
   }
   state.global.StructSize = sizeof state.global;  // as the host fills it in
   state.module.GetGlobalInfoW(&state.global);
-  standin3::Host3 host(state.editor, state.global.Guid);
+  standin_far3::Host host(state.editor, state.global.Guid);
   host.SetCallLogging(false);
   const PluginStartupInfo info = host.StartupInfo(state.module.Path());
   state.module.SetStartupInfoW(&info);

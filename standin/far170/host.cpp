@@ -8,7 +8,7 @@
 #include "standin/common/call_log.h"
 #include "standin/common/language_file.h"
 
-namespace standin {
+namespace standin_far170 {
 namespace {
 
 // The service pointers carry no context, so they reach the active host
@@ -28,7 +28,7 @@ constexpr const char* kNullRecord = "null record";
 
 }  // namespace
 
-Host::Host(Editor& editor) : editor_(editor) { liveHosts.push_back(this); }
+Host::Host(standin::Editor& editor) : editor_(editor) { liveHosts.push_back(this); }
 
 Host::~Host() { liveHosts.erase(std::find(liveHosts.begin(), liveHosts.end(), this)); }
 
@@ -56,7 +56,7 @@ void Host::SetMessages(std::vector<std::string> messages) {
 }
 
 bool Host::LoadMessages(const std::string& languageFile) {
-  std::optional<LanguageFile> file = ReadLanguageFile(languageFile);
+  std::optional<standin::LanguageFile> file = standin::ReadLanguageFile(languageFile);
   if (!file) return false;
   messages_ = std::move(file->messages);
   return true;
@@ -139,7 +139,7 @@ int Host::EditorControl(int command, void* param) {
       const std::string_view text(set.StringText, set.StringLength);
       Log([&] {
         return "SETSTRING " + std::to_string(set.StringNumber) + " \"" +
-               Escape(std::string(text)) + "\"";
+               standin::Escape(std::string(text)) + "\"";
       });
       if (set.StringText[set.StringLength] != '\0')
         problems_.push_back("SETSTRING text without a NUL after it");
@@ -157,9 +157,9 @@ int Host::EditorControl(int command, void* param) {
     }
     case ECTL_SETPOSITION: {
       const EditorSetPosition& to = *static_cast<const EditorSetPosition*>(param);
-      Log([&] { return SetPositionEntry(to); });
+      Log([&] { return standin::SetPositionEntry(to); });
       if (Refused(command)) return 0;
-      Cursor cursor = editor_.CursorAt();
+      standin::Cursor cursor = editor_.CursorAt();
       if (to.CurLine != -1) cursor.line = to.CurLine;
       if (to.CurPos != -1) cursor.position = to.CurPos;
       editor_.SetCursor(cursor.line, cursor.position);
@@ -177,7 +177,7 @@ int Host::EditorControl(int command, void* param) {
     case ECTL_TABTOREAL: {
       EditorConvertPos& convert = *static_cast<EditorConvertPos*>(param);
       const bool toColumn = command == ECTL_REALTOTAB;
-      Log([&] { return ConvertEntry(toColumn, convert); });
+      Log([&] { return standin::ConvertEntry(toColumn, convert); });
       const int line = LineNumber(convert.StringNumber);
       if (!Serves(command, line)) return 0;
       convert.DestPos = toColumn ? editor_.ColumnOf(line, convert.SrcPos)
@@ -224,7 +224,7 @@ int FARAPI Host::MessageService(int moduleNumber, DWORD flags, const char* helpT
   if (moduleNumber != kModuleNumber)
     host.problems_.push_back("Message for module " + std::to_string(moduleNumber));
   host.messageCalls_.push_back(
-      CopyMessage<std::string>(flags, helpTopic, items, count, buttons));
+      standin::CopyMessage<std::string>(flags, helpTopic, items, count, buttons));
   return -1;
 }
 
@@ -242,4 +242,4 @@ INPUT_RECORD KeyEvent(char character, bool keyDown, WORD virtualKey,
   return record;
 }
 
-}  // namespace standin
+}  // namespace standin_far170

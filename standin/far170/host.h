@@ -16,7 +16,7 @@
 #include "standin/editor/editor.h"
 #include "standin/common/refusals.h"
 
-namespace standin {
+namespace standin_far170 {
 
 // What the Dialog service was handed, and what it is to answer.
 struct DialogCall {
@@ -39,7 +39,7 @@ class Host {
   // Serves `editor`, which must outlive the host. Only one host serves at a
   // time, as service pointers carry no context: the newest one still alive is
   // active, in whatever order hosts go.
-  explicit Host(Editor& editor);
+  explicit Host(standin::Editor& editor);
   ~Host();
   Host(const Host&) = delete;
   Host& operator=(const Host&) = delete;
@@ -91,7 +91,9 @@ class Host {
   const std::vector<DialogCall>& DialogCalls() const { return dialogCalls_; }
 
   // Every call of the Message service, in order; each answers -1 (Esc).
-  const std::vector<MessageCall<std::string>>& MessageCalls() const { return messageCalls_; }
+  const std::vector<standin::MessageCall<std::string>>& MessageCalls() const {
+    return messageCalls_;
+  }
   void ClearMessageCalls() { messageCalls_.clear(); }
 
  private:
@@ -118,7 +120,7 @@ class Host {
   }
   const char* HandOut(int lineNumber);
 
-  Editor& editor_;
+  standin::Editor& editor_;
   std::list<std::string> rootKeys_;  // what the records' RootKey point at, once each
   std::string fileName_ = "document.txt";
   std::vector<std::string> callLog_;
@@ -134,11 +136,11 @@ class Host {
   std::set<int> nullMessages_;
   DialogRunner dialogRunner_;
   std::vector<DialogCall> dialogCalls_;
-  std::vector<MessageCall<std::string>> messageCalls_;
+  std::vector<standin::MessageCall<std::string>> messageCalls_;
 };
 
 // A key event as the host builds it for a character key.
 INPUT_RECORD KeyEvent(char character, bool keyDown, WORD virtualKey = 0,
                       DWORD controlKeyState = 0, WORD repeatCount = 1);
 
-}  // namespace standin
+}  // namespace standin_far170

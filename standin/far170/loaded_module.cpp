@@ -1,8 +1,8 @@
 #include "standin/far170/loaded_module.h"
 
-namespace standin {
+namespace standin_far170 {
 
-LoadedModule::LoadedModule(const std::string& fileName) : ModuleLibrary(fileName) {
+LoadedModule::LoadedModule(const std::string& fileName) : standin::ModuleLibrary(fileName) {
   SetStartupInfo = reinterpret_cast<SetStartupInfoFunction>(Find("SetStartupInfo"));
   GetPluginInfo = reinterpret_cast<GetPluginInfoFunction>(Find("GetPluginInfo"));
   Configure = reinterpret_cast<ConfigureFunction>(Find("Configure"));
@@ -10,4 +10,4 @@ LoadedModule::LoadedModule(const std::string& fileName) : ModuleLibrary(fileName
       reinterpret_cast<ProcessEditorInputFunction>(Find("ProcessEditorInput"));
 }
 
-}  // namespace standin
+}  // namespace standin_far170

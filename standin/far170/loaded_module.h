@@ -7,7 +7,7 @@
 #include "abi/far170.h"
 #include "standin/common/module_library.h"
 
-namespace standin {
+namespace standin_far170 {
 
 // The module's file name on this platform.
 #ifdef _WIN32
@@ -16,7 +16,7 @@ inline constexpr const char* kModuleFileName = "dentaro.dll";
 inline constexpr const char* kModuleFileName = "libdentaro.so";
 #endif
 
-class LoadedModule : public ModuleLibrary {
+class LoadedModule : public standin::ModuleLibrary {
  public:
   // Loads `fileName` through the system's search (dlopen, LoadLibrary); it
   // is unloaded with this object.
@@ -30,4 +30,4 @@ class LoadedModule : public ModuleLibrary {
   ProcessEditorInputFunction ProcessEditorInput = nullptr;
 };
 
-}  // namespace standin
+}  // namespace standin_far170

@@ -12,7 +12,7 @@
 #include "standin/common/language_file.h"
 #include "standin/common/unicode_text.h"
 
-namespace standin3 {
+namespace standin_far3 {
 
 using namespace far3;
 
@@ -20,7 +20,7 @@ namespace {
 
 // The service pointers carry no context, so they reach the active host
 // through this list of the hosts alive, oldest first: the last is active.
-std::vector<Host3*> liveHosts;
+std::vector<Host*> liveHosts;
 
 std::string Number(std::intptr_t value) { return std::to_string(value); }
 
@@ -120,13 +120,13 @@ int Editor::PositionOf(std::intptr_t line, std::intptr_t column) const {
 
 // ---- The host -------------------------------------------------------------------
 
-Host3::Host3(Editor& editor, const GUID& pluginId) : editor_(editor), pluginId_(pluginId) {
+Host::Host(Editor& editor, const GUID& pluginId) : editor_(editor), pluginId_(pluginId) {
   liveHosts.push_back(this);
 }
 
-Host3::~Host3() { liveHosts.erase(std::find(liveHosts.begin(), liveHosts.end(), this)); }
+Host::~Host() { liveHosts.erase(std::find(liveHosts.begin(), liveHosts.end(), this)); }
 
-Host3& Host3::Active() { return *liveHosts.back(); }
+Host& Host::Active() { return *liveHosts.back(); }
 
 RecordSizes RecordSizesOfBuild(int build) {
   if (build < 3596)
@@ -138,7 +138,7 @@ RecordSizes RecordSizesOfBuild(int build) {
           sizeof(ProcessEditorInputInfo), sizeof(ConfigureInfo)};
 }
 
-PluginStartupInfo Host3::StartupInfo(const Text& modulePath) {
+PluginStartupInfo Host::StartupInfo(const Text& modulePath) {
   PluginStartupInfo info;
   std::memset(&info, 0, sizeof info);
   info.StructSize = sizeof info;
@@ -158,26 +158,26 @@ PluginStartupInfo Host3::StartupInfo(const Text& modulePath) {
   return info;
 }
 
-void Host3::CheckHandlesClosed() {
+void Host::CheckHandlesClosed() {
   if (!openSettings_.empty()) problems_.push_back("settings handle not freed");
   if (!openDialogs_.empty()) problems_.push_back("dialog not freed");
 }
 
-void Host3::RefuseCommand(EDITOR_CONTROL_COMMANDS command, int after) {
+void Host::RefuseCommand(EDITOR_CONTROL_COMMANDS command, int after) {
   refusals_.Add(command, after);
 }
 
-void Host3::OverrideInfo(std::intptr_t curLine, std::intptr_t curPos,
+void Host::OverrideInfo(std::intptr_t curLine, std::intptr_t curPos,
                          std::intptr_t curTabPos) {
   infoOverride_ = {curLine, curPos, curTabPos, true};
 }
 
-void Host3::OverrideString(std::intptr_t line, std::intptr_t length, const Char* text,
+void Host::OverrideString(std::intptr_t line, std::intptr_t length, const Char* text,
                            const Char* end) {
   stringOverrides_.push_back({line, length, text, end});
 }
 
-bool Host3::LoadMessages(const std::string& languageFile) {
+bool Host::LoadMessages(const std::string& languageFile) {
   std::optional<std::string> bytes = standin::ReadFileBytes(languageFile);
   if (!bytes) return false;
   std::optional<std::string> text = standin::WithoutUtf8Bom(*bytes);
@@ -189,26 +189,26 @@ bool Host3::LoadMessages(const std::string& languageFile) {
   return true;
 }
 
-bool Host3::Refused(EDITOR_CONTROL_COMMANDS command) { return refusals_.Refused(command); }
+bool Host::Refused(EDITOR_CONTROL_COMMANDS command) { return refusals_.Refused(command); }
 
-std::intptr_t Host3::LineNumber(std::intptr_t stringNumber) const {
+std::intptr_t Host::LineNumber(std::intptr_t stringNumber) const {
   const std::intptr_t line = stringNumber == -1 ? editor_.cursorLine : stringNumber;
   return line >= 0 && line < static_cast<std::intptr_t>(editor_.lines.size()) ? line : -1;
 }
 
-void Host3::CheckSize(const char* record, std::size_t stated, std::size_t size) {
+void Host::CheckSize(const char* record, std::size_t stated, std::size_t size) {
   if (stated != size)
     problems_.push_back(std::string(record) + " with StructSize " + std::to_string(stated));
 }
 
-void Host3::CheckPluginId(const char* service, const GUID* id) {
+void Host::CheckPluginId(const char* service, const GUID* id) {
   if (id == nullptr || std::memcmp(id, &pluginId_, sizeof pluginId_) != 0)
     problems_.push_back(std::string(service) + " with another plugin id");
 }
 
 // ---- EditorControl ------------------------------------------------------------------
 
-std::intptr_t Host3::EditorControl(std::intptr_t editorId, EDITOR_CONTROL_COMMANDS command,
+std::intptr_t Host::EditorControl(std::intptr_t editorId, EDITOR_CONTROL_COMMANDS command,
                                    void* param) {
   if (editorId != CURRENT_EDITOR) problems_.push_back("editor id " + Number(editorId));
   if (command != ECTL_REDRAW && param == nullptr) {
@@ -355,20 +355,20 @@ std::intptr_t Host3::EditorControl(std::intptr_t editorId, EDITOR_CONTROL_COMMAN
   }
 }
 
-std::intptr_t FAR3API Host3::EditorControlService(std::intptr_t editorId,
+std::intptr_t FAR3API Host::EditorControlService(std::intptr_t editorId,
                                                   EDITOR_CONTROL_COMMANDS command,
                                                   std::intptr_t param1,
                                                   void* param2) noexcept {
-  Host3& host = Active();
+  Host& host = Active();
   if (param1 != 0) host.problems_.push_back("EditorControl with Param1 " + Number(param1));
   return host.EditorControl(editorId, command, param2);
 }
 
 // ---- GetMsg ---------------------------------------------------------------------------
 
-const Char* FAR3API Host3::GetMsgService(const GUID* pluginId,
+const Char* FAR3API Host::GetMsgService(const GUID* pluginId,
                                          std::intptr_t messageNumber) noexcept {
-  Host3& host = Active();
+  Host& host = Active();
   host.CheckPluginId("GetMsg", pluginId);
   if (messageNumber < 0 || messageNumber >= static_cast<std::intptr_t>(host.messages_.size()))
     return nullptr;
@@ -377,11 +377,11 @@ const Char* FAR3API Host3::GetMsgService(const GUID* pluginId,
 
 // ---- Message ---------------------------------------------------------------------------
 
-std::intptr_t FAR3API Host3::MessageService(const GUID* pluginId, const GUID* id,
+std::intptr_t FAR3API Host::MessageService(const GUID* pluginId, const GUID* id,
                                             FARMESSAGEFLAGS flags, const Char* helpTopic,
                                             const Char* const* items, std::size_t count,
                                             std::intptr_t buttons) noexcept {
-  Host3& host = Active();
+  Host& host = Active();
   host.CheckPluginId("Message", pluginId);
   host.messageIds_.push_back(id != nullptr ? *id : GUID{});
   host.messageCalls_.push_back(standin::CopyMessage<Text>(
@@ -391,7 +391,7 @@ std::intptr_t FAR3API Host3::MessageService(const GUID* pluginId, const GUID* id
 
 // ---- SettingsControl ----------------------------------------------------------------
 
-std::intptr_t Host3::SettingsControl(HANDLE handle, FAR_SETTINGS_CONTROL_COMMANDS command,
+std::intptr_t Host::SettingsControl(HANDLE handle, FAR_SETTINGS_CONTROL_COMMANDS command,
                                      std::intptr_t param1, void* param) {
   const bool fails = failingSettings_.count(command) != 0;
   if (command == SCTL_CREATE) {
@@ -461,7 +461,7 @@ std::intptr_t Host3::SettingsControl(HANDLE handle, FAR_SETTINGS_CONTROL_COMMAND
   }
 }
 
-std::intptr_t FAR3API Host3::SettingsControlService(HANDLE handle,
+std::intptr_t FAR3API Host::SettingsControlService(HANDLE handle,
                                                     FAR_SETTINGS_CONTROL_COMMANDS command,
                                                     std::intptr_t param1,
                                                     void* param2) noexcept {
@@ -470,14 +470,14 @@ std::intptr_t FAR3API Host3::SettingsControlService(HANDLE handle,
 
 // ---- The dialog services -------------------------------------------------------------
 
-HANDLE FAR3API Host3::DialogInitService(const GUID* pluginId, const GUID* id,
+HANDLE FAR3API Host::DialogInitService(const GUID* pluginId, const GUID* id,
                                         std::intptr_t x1, std::intptr_t y1,
                                         std::intptr_t x2, std::intptr_t y2,
                                         const Char* helpTopic,
                                         const FarDialogItem* items, std::size_t count,
                                         std::intptr_t reserved, FARDIALOGFLAGS flags,
                                         FARWINDOWPROC procedure, void* param) noexcept {
-  Host3& host = Active();
+  Host& host = Active();
   host.Log([] { return std::string("DIALOG INIT"); });
   host.CheckPluginId("DialogInit", pluginId);
   DialogCall call{*pluginId, id != nullptr ? *id : GUID{}, x1, y1, x2, y2,
@@ -496,8 +496,8 @@ HANDLE FAR3API Host3::DialogInitService(const GUID* pluginId, const GUID* id,
   return AsHandle(handle);
 }
 
-std::intptr_t FAR3API Host3::DialogRunService(HANDLE dialog) noexcept {
-  Host3& host = Active();
+std::intptr_t FAR3API Host::DialogRunService(HANDLE dialog) noexcept {
+  Host& host = Active();
   host.Log([] { return std::string("DIALOG RUN"); });
   auto open = host.openDialogs_.find(FromHandle(dialog));
   if (open == host.openDialogs_.end()) {
@@ -508,17 +508,17 @@ std::intptr_t FAR3API Host3::DialogRunService(HANDLE dialog) noexcept {
   return host.dialogRunner_(host.dialogCalls_[open->second.call], open->second.checks);
 }
 
-void FAR3API Host3::DialogFreeService(HANDLE dialog) noexcept {
-  Host3& host = Active();
+void FAR3API Host::DialogFreeService(HANDLE dialog) noexcept {
+  Host& host = Active();
   host.Log([] { return std::string("DIALOG FREE"); });
   if (host.openDialogs_.erase(FromHandle(dialog)) == 0)
     host.problems_.push_back("DialogFree on a dialog not open");
 }
 
-std::intptr_t FAR3API Host3::SendDlgMessageService(HANDLE dialog, std::intptr_t message,
+std::intptr_t FAR3API Host::SendDlgMessageService(HANDLE dialog, std::intptr_t message,
                                                    std::intptr_t param1,
                                                    void* param2) noexcept {
-  Host3& host = Active();
+  Host& host = Active();
   host.Log([&] {
     return (message == DM_GETCHECK ? std::string("DM_GETCHECK ")
                                    : "MESSAGE " + Number(message) + " ") + Number(param1);
@@ -540,7 +540,7 @@ std::intptr_t FAR3API Host3::SendDlgMessageService(HANDLE dialog, std::intptr_t 
   return check->second;
 }
 
-std::intptr_t FAR3API Host3::DefDlgProcService(HANDLE, std::intptr_t, std::intptr_t,
+std::intptr_t FAR3API Host::DefDlgProcService(HANDLE, std::intptr_t, std::intptr_t,
                                                void*) noexcept {
   return 0;
 }
@@ -620,4 +620,4 @@ std::string ToUtf8(const Text& text) {
   return bytes;
 }
 
-}  // namespace standin3
+}  // namespace standin_far3

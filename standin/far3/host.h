@@ -17,7 +17,7 @@
 #include "standin/common/message_call.h"
 #include "standin/common/refusals.h"
 
-namespace standin3 {
+namespace standin_far3 {
 
 // ---- The editor -------------------------------------------------------------
 
@@ -112,16 +112,16 @@ RecordSizes RecordSizesOfBuild(int build);
 
 // ---- The host -----------------------------------------------------------------
 
-class Host3 {
+class Host {
  public:
   // Serves `editor`, which must outlive the host, to the module whose
   // GlobalInfo.Guid is `pluginId`. Only one host serves at a time, as service
   // pointers carry no context: the newest one still alive is active, in
   // whatever order hosts go.
-  Host3(Editor& editor, const far3::GUID& pluginId);
-  ~Host3();
-  Host3(const Host3&) = delete;
-  Host3& operator=(const Host3&) = delete;
+  Host(Editor& editor, const far3::GUID& pluginId);
+  ~Host();
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
 
   // The startup record: every service this host offers, ModuleName
   // `modulePath` (valid as long as the host), StructSize the whole record's.
@@ -193,7 +193,7 @@ class Host3 {
 
  private:
   // The host that serves the services now.
-  static Host3& Active();
+  static Host& Active();
   static const far3::Char* FAR3API GetMsgService(const far3::GUID* pluginId,
                                                 std::intptr_t messageNumber) noexcept;
   static std::intptr_t FAR3API EditorControlService(std::intptr_t editorId,
@@ -295,4 +295,4 @@ Text FromUtf8(const std::string& bytes);
 // UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
 std::string ToUtf8(const Text& text);
 
-}  // namespace standin3
+}  // namespace standin_far3

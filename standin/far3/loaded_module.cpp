@@ -2,9 +2,9 @@
 
 #include "standin/far3/host.h"
 
-namespace standin3 {
+namespace standin_far3 {
 
-LoadedModule3::LoadedModule3(const std::string& fileName) : ModuleLibrary(fileName) {
+LoadedModule::LoadedModule(const std::string& fileName) : ModuleLibrary(fileName) {
   if (Handle() == nullptr) return;
 #ifdef _WIN32
   // The wide path, as FAR hands it over: the narrow one may have lost
@@ -25,4 +25,4 @@ LoadedModule3::LoadedModule3(const std::string& fileName) : ModuleLibrary(fileNa
   ExitFARW = Find("ExitFARW", false);
 }
 
-}  // namespace standin3
+}  // namespace standin_far3

@@ -8,7 +8,7 @@
 #include "abi/far3.h"
 #include "standin/common/module_library.h"
 
-namespace standin3 {
+namespace standin_far3 {
 
 // The module's file name: the host's dentaro.dll on Windows, its native
 // twin dentaro.so elsewhere.
@@ -18,12 +18,12 @@ inline constexpr char kModuleFile[] = "dentaro.dll";
 inline constexpr char kModuleFile[] = "dentaro.so";
 #endif
 
-class LoadedModule3 : public standin::ModuleLibrary {
+class LoadedModule : public standin::ModuleLibrary {
  public:
   // Loads `fileName` through the system's search (the program's folder
   // first: on Linux the program's run path, which holds it); it is
   // unloaded with this object.
-  explicit LoadedModule3(const std::string& fileName = kModuleFile);
+  explicit LoadedModule(const std::string& fileName = kModuleFile);
   // IsLoaded(): loaded, with every required entry point. Handle(): an
   // HMODULE on Windows. Folder(): the folder it lies in, for opening files
   // there.
@@ -45,4 +45,4 @@ class LoadedModule3 : public standin::ModuleLibrary {
   std::u16string path_;
 };
 
-}  // namespace standin3
+}  // namespace standin_far3

@@ -15,13 +15,10 @@ constexpr std::size_t kMaxKeyPart = 255;
 // Splits a relative key path into its parts. An empty path has no parts.
 // A leading, trailing or doubled '\' gives ERROR_BAD_PATHNAME; an overlong
 // part or a control character gives ERROR_INVALID_PARAMETER.
-LONG split_key_path(std::string_view path, std::vector<std::string_view>& parts);
+LONG SplitKeyPath(std::string_view path, std::vector<std::string_view>& parts);
 
 // True when Name holds no control characters, which neither key nor value
 // names may contain.
-bool is_valid_name(std::string_view name);
-
-// Compares names the way the registry does: ASCII letters without case.
-bool same_name(std::string_view a, std::string_view b);
+bool IsValidName(std::string_view name);
 
 }  // namespace standin_registry

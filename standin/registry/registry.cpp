@@ -16,7 +16,6 @@
 #include "abi/registry.h"
 #include "standin/registry/names.h"
 #include "standin/registry/store.h"
-#include "standin/registry/testing.h"
 
 struct StandinRegistryKey {
   std::string path;  // full path below HKEY_CURRENT_USER, in its kept spelling
@@ -31,21 +30,17 @@ struct State {
   // Handles given out and not yet closed, so that anything else is refused
   // instead of followed.
   std::unordered_set<HKEY> handles;
-  // Codes the operations fail with on purpose; 0 for none.
-  LONG open_fails = 0;
-  LONG query_fails = 0;
-  LONG set_fails = 0;
 };
 
 // Never destroyed, so that calls made while the process exits still work.
-State& state() {
+State& ProcessState() {
   static State* const instance = new State;
   return *instance;
 }
 
 // Runs Call, turning any exception into a result code.
 template <typename Call>
-LONG guarded(Call call) noexcept {
+LONG Guarded(Call call) noexcept {
   try {
     return call();
   } catch (const std::bad_alloc&) {
@@ -56,7 +51,7 @@ LONG guarded(Call call) noexcept {
 }
 
 // The full path of the key Key stands for; false if Key is no open handle.
-bool key_path(const State& s, HKEY key, std::string& path) {
+bool KeyPath(const State& s, HKEY key, std::string& path) {
   if (key == HKEY_CURRENT_USER) {
     path.clear();
     return true;
@@ -66,12 +61,12 @@ bool key_path(const State& s, HKEY key, std::string& path) {
   return true;
 }
 
-LONG open_store(Store& store) { return store.open(database_path(), old_text_path()); }
+LONG OpenStore(Store& store) { return store.Open(DatabasePath()); }
 
 // Gives ERROR_KEY_DELETED when the key at Path is gone.
-LONG check_key(Store& store, const std::string& path) {
+LONG CheckKey(Store& store, const std::string& path) {
   bool exists = false;
-  if (const LONG r = store.key_exists(path, exists); r != ERROR_SUCCESS) return r;
+  if (const LONG r = store.KeyExists(path, exists); r != ERROR_SUCCESS) return r;
   return exists ? ERROR_SUCCESS : ERROR_KEY_DELETED;
 }
 
@@ -81,25 +76,24 @@ LONG check_key(Store& store, const std::string& path) {
 using namespace standin_registry;
 
 LONG RegCreateKeyA(HKEY Key, const char* SubKey, HKEY* Result) noexcept {
-  return guarded([&]() -> LONG {
-    State& s = state();
+  return Guarded([&]() -> LONG {
+    State& s = ProcessState();
     const std::lock_guard lock(s.mutex);
-    if (s.open_fails != ERROR_SUCCESS) return s.open_fails;
     std::string parent;
-    if (!key_path(s, Key, parent)) return ERROR_INVALID_HANDLE;
+    if (!KeyPath(s, Key, parent)) return ERROR_INVALID_HANDLE;
     if (SubKey == nullptr || Result == nullptr) return ERROR_INVALID_PARAMETER;
     std::vector<std::string_view> parts;
-    if (const LONG r = split_key_path(SubKey, parts); r != ERROR_SUCCESS) return r;
+    if (const LONG r = SplitKeyPath(SubKey, parts); r != ERROR_SUCCESS) return r;
 
     Store store;
-    if (const LONG r = open_store(store); r != ERROR_SUCCESS) return r;
+    if (const LONG r = OpenStore(store); r != ERROR_SUCCESS) return r;
     auto handle = std::make_unique<StandinRegistryKey>();
     // Looked up first, so that opening keys that exist writes nothing.
     bool missing = false;
     auto make = [&](bool create) {
-      return store.transaction(create, [&]() -> LONG {
-        if (const LONG r = check_key(store, parent); r != ERROR_SUCCESS) return r;
-        return store.make_key(parent, parts, create, handle->path, missing);
+      return store.Transaction(create, [&]() -> LONG {
+        if (const LONG r = CheckKey(store, parent); r != ERROR_SUCCESS) return r;
+        return store.MakeKey(parent, parts, create, handle->path, missing);
       });
     };
     if (const LONG r = make(false); r != ERROR_SUCCESS) return r;
@@ -114,26 +108,25 @@ LONG RegCreateKeyA(HKEY Key, const char* SubKey, HKEY* Result) noexcept {
 
 LONG RegQueryValueExA(HKEY Key, const char* ValueName, DWORD* Reserved, DWORD* Type,
                       BYTE* Data, DWORD* DataSize) noexcept {
-  return guarded([&]() -> LONG {
-    State& s = state();
+  return Guarded([&]() -> LONG {
+    State& s = ProcessState();
     const std::lock_guard lock(s.mutex);
-    if (s.query_fails != ERROR_SUCCESS) return s.query_fails;
     std::string path;
-    if (!key_path(s, Key, path)) return ERROR_INVALID_HANDLE;
+    if (!KeyPath(s, Key, path)) return ERROR_INVALID_HANDLE;
     if (Reserved != nullptr || (Data != nullptr && DataSize == nullptr)) {
       return ERROR_INVALID_PARAMETER;
     }
     const std::string_view name = ValueName != nullptr ? ValueName : "";
-    if (!is_valid_name(name)) return ERROR_INVALID_PARAMETER;
+    if (!IsValidName(name)) return ERROR_INVALID_PARAMETER;
 
     Store store;
-    if (const LONG r = open_store(store); r != ERROR_SUCCESS) return r;
+    if (const LONG r = OpenStore(store); r != ERROR_SUCCESS) return r;
     bool found = false;
     DWORD type = REG_NONE;
     std::vector<BYTE> data;
-    if (const LONG r = store.transaction(false, [&]() -> LONG {
-          if (const LONG checked = check_key(store, path); checked != ERROR_SUCCESS) return checked;
-          return store.get_value(path, name, found, type, data);
+    if (const LONG r = store.Transaction(false, [&]() -> LONG {
+          if (const LONG checked = CheckKey(store, path); checked != ERROR_SUCCESS) return checked;
+          return store.GetValue(path, name, found, type, data);
         });
         r != ERROR_SUCCESS) {
       return r;
@@ -157,45 +150,31 @@ LONG RegQueryValueExA(HKEY Key, const char* ValueName, DWORD* Reserved, DWORD* T
 
 LONG RegSetValueExA(HKEY Key, const char* ValueName, DWORD Reserved, DWORD Type,
                     const BYTE* Data, DWORD DataSize) noexcept {
-  return guarded([&]() -> LONG {
-    State& s = state();
+  return Guarded([&]() -> LONG {
+    State& s = ProcessState();
     const std::lock_guard lock(s.mutex);
-    if (s.set_fails != ERROR_SUCCESS) return s.set_fails;
     std::string path;
-    if (!key_path(s, Key, path)) return ERROR_INVALID_HANDLE;
+    if (!KeyPath(s, Key, path)) return ERROR_INVALID_HANDLE;
     if (Reserved != 0 || (Data == nullptr && DataSize != 0)) return ERROR_INVALID_PARAMETER;
     const std::string_view name = ValueName != nullptr ? ValueName : "";
-    if (!is_valid_name(name)) return ERROR_INVALID_PARAMETER;
+    if (!IsValidName(name)) return ERROR_INVALID_PARAMETER;
 
     Store store;
-    if (const LONG r = open_store(store); r != ERROR_SUCCESS) return r;
-    return store.transaction(true, [&]() -> LONG {
-      if (const LONG r = check_key(store, path); r != ERROR_SUCCESS) return r;
-      return store.put_value(path, name, Type, Data, DataSize);
+    if (const LONG r = OpenStore(store); r != ERROR_SUCCESS) return r;
+    return store.Transaction(true, [&]() -> LONG {
+      if (const LONG r = CheckKey(store, path); r != ERROR_SUCCESS) return r;
+      return store.PutValue(path, name, Type, Data, DataSize);
     });
   });
 }
 
 LONG RegCloseKey(HKEY Key) noexcept {
-  return guarded([&]() -> LONG {
+  return Guarded([&]() -> LONG {
     if (Key == HKEY_CURRENT_USER) return ERROR_SUCCESS;  // a root key is never opened
-    State& s = state();
+    State& s = ProcessState();
     const std::lock_guard lock(s.mutex);
     if (s.handles.erase(Key) == 0) return ERROR_INVALID_HANDLE;
     delete Key;
-    return ERROR_SUCCESS;
-  });
-}
-
-void StandinRegistryFail(const char* Operation, LONG Code) noexcept {
-  guarded([&]() -> LONG {
-    if (Operation == nullptr) return ERROR_INVALID_PARAMETER;
-    State& s = state();
-    const std::lock_guard lock(s.mutex);
-    const std::string_view operation = Operation;
-    if (operation == "open") s.open_fails = Code;
-    if (operation == "query") s.query_fails = Code;
-    if (operation == "set") s.set_fails = Code;
     return ERROR_SUCCESS;
   });
 }

@@ -31,15 +31,10 @@ constexpr std::uint32_t kApplicationId = 0x446e7472;
 // Where the database is: $DENTARO_REGISTRY, else
 // $XDG_CONFIG_HOME/dentaro/registry.db, else $HOME/.config/dentaro/registry.db.
 // Empty if none of these variables is set.
-std::string database_path();
-
-// Where earlier versions kept the registry as text, next to the default
-// database ("registry" in the same folder); empty when DENTARO_REGISTRY names
-// the database.
-std::string old_text_path();
+std::string DatabasePath();
 
 // The registry's database for one call, closed when the Store goes.
-// Callers hold the registry's lock from open() until the Store is gone.
+// Callers hold the registry's lock from Open() until the Store is gone.
 class Store {
  public:
   Store() = default;
@@ -47,8 +42,7 @@ class Store {
   Store& operator=(const Store&) = delete;
   ~Store();
 
-  // Opens the database at Path, making it (and its folders) when missing and
-  // then moving into it what the old text file at OldText holds, if any.
+  // Opens the database at Path, making it (and its folders) when missing.
   // Path must be a regular file, or a symbolic link to one, or absent; else
   // ERROR_ACCESS_DENIED. A file that is not an SQLite database of this
   // registry gives ERROR_BADDB. Neither is ever written, and the checks run
@@ -56,41 +50,40 @@ class Store {
   // on or read. A file without write permission (for anyone, root too), or
   // in a folder that takes no new file, is opened read-only: writes then
   // give ERROR_ACCESS_DENIED.
-  LONG open(const std::string& path, const std::string& old_text);
+  LONG Open(const std::string& path);
 
   // Runs Work as one transaction, committed when it gives ERROR_SUCCESS and
   // rolled back otherwise. A writing transaction takes the write lock at its
   // start and waits up to a minute for another writer to let go of it; a
   // reading one reads the last committed state and waits for no writer.
   template <typename Work>
-  LONG transaction(bool write, Work work) {
-    if (const LONG begun = begin(write); begun != ERROR_SUCCESS) return begun;
+  LONG Transaction(bool write, Work work) {
+    if (const LONG begun = Begin(write); begun != ERROR_SUCCESS) return begun;
     const LONG result = work();
-    return finish(result);
+    return Finish(result);
   }
 
   // Inside a transaction:
 
   // Whether the key with this full path (any spelling) exists.
-  LONG key_exists(std::string_view path, bool& exists);
+  LONG KeyExists(std::string_view path, bool& exists);
   // Follows Parts below the existing key Parent (in its kept spelling) and
   // gives the full path in kept spelling in Kept. Missing keys are added when
   // Create holds; otherwise *Missing tells that one is missing.
-  LONG make_key(std::string_view parent, const std::vector<std::string_view>& parts, bool create,
+  LONG MakeKey(std::string_view parent, const std::vector<std::string_view>& parts, bool create,
                 std::string& kept, bool& missing);
   // The value Name of the key Path; Found false if there is none.
-  LONG get_value(std::string_view path, std::string_view name, bool& found, DWORD& type,
+  LONG GetValue(std::string_view path, std::string_view name, bool& found, DWORD& type,
                  std::vector<BYTE>& data);
   // Stores a value; a name already there keeps its first spelling.
-  LONG put_value(std::string_view path, std::string_view name, DWORD type, const BYTE* data,
+  LONG PutValue(std::string_view path, std::string_view name, DWORD type, const BYTE* data,
                  DWORD size);
 
  private:
-  LONG begin(bool write);
-  LONG finish(LONG result);
-  LONG prepare_schema(const std::string& old_text);
-  LONG import_old_text(const std::string& old_text);
-  LONG execute(const char* sql);
+  LONG Begin(bool write);
+  LONG Finish(LONG result);
+  LONG PrepareSchema();
+  LONG Execute(const char* sql);
 
   sqlite3* db_ = nullptr;
 };

@@ -7,7 +7,7 @@
 
 #include "standin/common/guarded_record.h"
 #include "standin/common/language_file.h"
-#include "tests/far2l/far2l_fixture.h"
+#include "tests/far2l/module_fixture.h"
 #include "tests/language_texts.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/far2l/far2l_fixture.h"
+#include "tests/far2l/module_fixture.h"
 #include "tests/outdent_hosts.h"
 #include "tests/wide_outdent.h"
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "far2l/settings.h"
-#include "tests/far2l/far2l_fixture.h"
+#include "tests/far2l/module_fixture.h"
 #include "tests/not_stored.h"
 #include "tests/system_call_faults.h"
 

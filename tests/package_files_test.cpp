@@ -7,9 +7,9 @@
 
 namespace {
 
-const std::string kFolder = PLUGIN_SOURCE_DIR;
+const std::string kFolder = PACKAGE_TEXTS_DIR;
 
-// The messages themselves are tests/language_texts.h's (plugin_texts_test):
+// The messages themselves are tests/language_texts.h's (package_texts_test):
 // here, what the 1.70 host's fixed dialog and code page ask of them.
 TEST(PluginFilesTest, LanguageFilesFitTheDialog) {
   const auto english = standin::ReadLanguageFile(kFolder + "/far170/DentaroEng.lng");

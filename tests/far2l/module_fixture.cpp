@@ -1,4 +1,4 @@
-#include "tests/far2l/far2l_fixture.h"
+#include "tests/far2l/module_fixture.h"
 
 #include <stdlib.h>
 #include <sys/stat.h>

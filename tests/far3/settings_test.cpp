@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/far3/far3_fixture.h"
+#include "tests/far3/module_fixture.h"
 #include "tests/not_stored.h"
 
 namespace {
 
 using Calls = std::vector<std::string>;
-using standin3::StoredValue;
+using standin_far3::StoredValue;
 using namespace far3;
 
 const StoredValue kZero{FST_QWORD, 0};
@@ -56,7 +56,7 @@ class SettingsTest : public Far3Test {
   // in the plugin configuration menu: the user leaves the check box at
   // `checked` and closes the dialog with item `closedBy`.
   std::intptr_t RunDialog(bool checked, std::intptr_t closedBy) {
-    host_.SetDialogRunner([=](const standin3::DialogCall&, auto& checks) {
+    host_.SetDialogRunner([=](const standin_far3::DialogCall&, auto& checks) {
       checks[1] = checked ? BSTATE_CHECKED : BSTATE_UNCHECKED;
       return closedBy;
     });
@@ -139,7 +139,7 @@ TEST_F(SettingsTest, AShortStartupRecordLeavesTheModuleIdle) {
   Edit({u"x", u"    y"}, 1, 4);
   EXPECT_EQ(PressBackSpace(), 0);
   // The release too is the editor's: an idle module consumes nothing.
-  EXPECT_EQ(Offer(standin3::KeyEvent(8, false, VK_BACK)), 0);
+  EXPECT_EQ(Offer(standin_far3::KeyEvent(8, false, VK_BACK)), 0);
   EXPECT_EQ(module_.ConfigureW(nullptr), 0);
   EXPECT_EQ(host_.CallLog(), Calls{});
 
@@ -165,7 +165,7 @@ TEST_F(SettingsTest, TheDialogHasItsFiveItems) {
   host_.SetMessages({u"Title", u"&Check", u"OK", u"Cancel"});
   StartOn();
   RunDialog(true, -1);
-  const standin3::DialogCall& call = host_.DialogCalls().back();
+  const standin_far3::DialogCall& call = host_.DialogCalls().back();
   EXPECT_TRUE(SameGuid(call.pluginId, kPluginGuid));
   EXPECT_TRUE(SameGuid(call.dialogId, kDialogGuid));
   EXPECT_EQ(call.x1, -1);
@@ -210,7 +210,7 @@ TEST_F(SettingsTest, TheDialogHasItsFiveItems) {
 TEST_F(SettingsTest, MissingMessagesGiveItemsWithoutText) {
   StartOn();
   RunDialog(true, -1);
-  for (const standin3::DialogItemCopy& item : host_.DialogCalls().back().items)
+  for (const standin_far3::DialogItemCopy& item : host_.DialogCalls().back().items)
     EXPECT_EQ(item.data, u"");
 }
 
@@ -282,18 +282,18 @@ TEST_F(SettingsTest, ASettingThatCannotBeStoredIsToldAndHolds) {
                {SCTL_SET, not_stored::Reason::NotWritten}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.failing);
-    standin3::Host3 host(editor_, global_.Guid);
+    standin_far3::Host host(editor_, global_.Guid);
     ASSERT_TRUE(host.LoadMessages(module_.Folder() + "/DentaroEng.lng"));
     host.Settings()[u"CopySpaces"] = kZero;
     const PluginStartupInfo info = host.StartupInfo(module_.Path());
     module_.SetStartupInfoW(&info);
     host.FailSettings(c.failing);
-    host.SetDialogRunner([](const standin3::DialogCall&, auto& checks) {
+    host.SetDialogRunner([](const standin_far3::DialogCall&, auto& checks) {
       checks[1] = BSTATE_CHECKED;
       return 3;
     });
     EXPECT_EQ(module_.ConfigureW(nullptr), 1);
-    not_stored::ExpectToldOnce(host.MessageCalls(), c.reason, "", standin3::ToUtf8);
+    not_stored::ExpectToldOnce(host.MessageCalls(), c.reason, "", standin_far3::ToUtf8);
     ASSERT_EQ(host.MessageIds().size(), 1u);
     EXPECT_TRUE(SameGuid(host.MessageIds()[0], kNotStoredGuid));
     EXPECT_EQ(host.Settings()[u"CopySpaces"], kZero);
@@ -325,7 +325,7 @@ TEST_F(SettingsTest, TheNextBackSpaceFollowsTheAcceptedSetting) {
 // applies what is accepted; no panel comes of it.
 TEST_F(SettingsTest, TheEditorMenuEntryOpensTheSettings) {
   StartWithCopySpaces(false);
-  host_.SetDialogRunner([](const standin3::DialogCall& call, auto& checks) {
+  host_.SetDialogRunner([](const standin_far3::DialogCall& call, auto& checks) {
     EXPECT_TRUE(SameGuid(call.dialogId, kDialogGuid));
     checks[1] = BSTATE_CHECKED;
     return 3;

@@ -3,7 +3,7 @@
 # host's Plugins folder takes, Dentaro/ with the DLL of its architecture and
 # the text files, and that the module works from there: the tests run with
 # the unpacked folder as their plugin folder.
-# Usage: check_package3.sh x86|x64 ZIP OBJDUMP TESTS WINE_RUN PREFIX
+# Usage: check_package.sh x86|x64 ZIP OBJDUMP TESTS WINE_RUN PREFIX
 set -eu
 arch=$1 zip=$2 objdump=$3 tests=$4 wine_run=$5 prefix=$6
 fail() { echo "FAILED: $*"; exit 1; }

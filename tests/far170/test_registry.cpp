@@ -1,4 +1,4 @@
-#include "tests/test_registry.h"
+#include "tests/far170/test_registry.h"
 
 #include <ostream>
 

@@ -1,11 +1,11 @@
-#include "tests/far3/far3_fixture.h"
+#include "tests/far3/module_fixture.h"
 
 #include <cctype>
 #include <cstring>
 
 namespace {
 
-far3::GlobalInfo Describe(const standin3::LoadedModule3& module) {
+far3::GlobalInfo Describe(const standin_far3::LoadedModule& module) {
   far3::GlobalInfo info;
   std::memset(&info, 0, sizeof info);
   info.StructSize = sizeof info;  // as the host fills it in
@@ -37,7 +37,7 @@ void Far3Test::StartWithCopySpaces(bool on) {
 
 void Far3Test::Edit(std::vector<std::u16string> lines, std::intptr_t line,
                     std::intptr_t position, int tabSize) {
-  editor_ = standin3::Editor::Of(std::move(lines), line, position, tabSize);
+  editor_ = standin_far3::Editor::Of(std::move(lines), line, position, tabSize);
   host_.ClearCallLog();
 }
 
@@ -47,12 +47,12 @@ std::intptr_t Far3Test::Offer(const far3::ProcessEditorInputInfo& event) {
 
 std::intptr_t Far3Test::PressBackSpace() {
   using namespace far3;
-  return Offer(standin3::KeyEvent(8, true, VK_BACK));
+  return Offer(standin_far3::KeyEvent(8, true, VK_BACK));
 }
 
 bool Far3Test::Flag() {
   bool checked = false;
-  host_.SetDialogRunner([&](const standin3::DialogCall& call, auto&) -> std::intptr_t {
+  host_.SetDialogRunner([&](const standin_far3::DialogCall& call, auto&) -> std::intptr_t {
     checked = call.items.at(1).item.Selected != 0;
     return 4;
   });

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "tests/module_fixture.h"
+#include "tests/far170/module_fixture.h"
 
 extern "C" void* __libc_malloc(std::size_t size);
 extern "C" void* __libc_realloc(void* block, std::size_t size);
@@ -27,7 +27,7 @@ bool Fails() {
 bool CalledFromModule(void* returnAddress) {
   Dl_info info;
   return dladdr(returnAddress, &info) != 0 && info.dli_fname != nullptr &&
-         std::strstr(info.dli_fname, standin::kModuleFileName) != nullptr;
+         std::strstr(info.dli_fname, standin_far170::kModuleFileName) != nullptr;
 }
 
 }  // namespace

@@ -14,10 +14,10 @@
 namespace {
 
 using namespace far3;
-using standin3::Editor;
-using standin3::Host3;
-using standin3::StoredValue;
-using standin3::Text;
+using standin_far3::Editor;
+using standin_far3::Host;
+using standin_far3::StoredValue;
+using standin_far3::Text;
 
 constexpr GUID kGuid = {0x01234567, 0x89ab, 0xcdef, {1, 2, 3, 4, 5, 6, 7, 8}};
 
@@ -32,9 +32,9 @@ std::intptr_t TotalLines(const PluginStartupInfo& info) {
 
 TEST(StandIn3, EveryRecordsModuleNameLastsAsLongAsItsHost) {
   Editor editor;
-  Host3 host(editor, kGuid);
+  Host host(editor, kGuid);
   const PluginStartupInfo first = host.StartupInfo(u"C:\\Far\\Plugins\\first\\dentaro.dll");
-  Host3 other(editor, kGuid);
+  Host other(editor, kGuid);
   const PluginStartupInfo second = host.StartupInfo(u"short");
   const PluginStartupInfo third = other.StartupInfo(std::u16string(300, u'x'));
   EXPECT_EQ(Text(first.ModuleName), u"C:\\Far\\Plugins\\first\\dentaro.dll");
@@ -46,10 +46,10 @@ TEST(StandIn3, TheNewestLivingHostServesWhateverTheOrderHostsGoIn) {
   Editor one = Editor::Of({u"a"});
   Editor two = Editor::Of({u"a", u"b"});
   Editor three = Editor::Of({u"a", u"b", u"c"});
-  Host3 oldest(one, kGuid);
+  Host oldest(one, kGuid);
   const PluginStartupInfo info = oldest.StartupInfo();
-  auto middle = std::make_unique<Host3>(two, kGuid);
-  auto newest = std::make_unique<Host3>(three, kGuid);
+  auto middle = std::make_unique<Host>(two, kGuid);
+  auto newest = std::make_unique<Host>(three, kGuid);
   EXPECT_EQ(TotalLines(info), 3);
   middle.reset();  // before the newer one
   EXPECT_EQ(TotalLines(info), 3);
@@ -62,7 +62,7 @@ TEST(StandIn3, TheNewestLivingHostServesWhateverTheOrderHostsGoIn) {
 
 TEST(StandIn3, ALineWithoutASelectionHasSelStartMinusOneAndSelEndZero) {
   Editor editor = Editor::Of({u"x"});
-  Host3 host(editor, kGuid);
+  Host host(editor, kGuid);
   const PluginStartupInfo info = host.StartupInfo();
   EditorGetString get{sizeof get, -1, 0, nullptr, nullptr, 7, 7};
   ASSERT_EQ(info.EditorControl(CURRENT_EDITOR, ECTL_GETSTRING, 0, &get), 1);
@@ -93,7 +93,7 @@ TEST(StandIn3, SetStringKeepsTheLineEndAsTheHostDoes) {
     SCOPED_TRACE(c.name);
     Editor editor = Editor::Of({u"first", u"  second"}, 1, 2);
     editor.lines[1].end = c.end;
-    Host3 host(editor, kGuid);
+    Host host(editor, kGuid);
     const PluginStartupInfo info = host.StartupInfo();
     EditorSetString set{sizeof set, -1, 6, u"second", c.given};
     ASSERT_EQ(info.EditorControl(CURRENT_EDITOR, ECTL_SETSTRING, 0, &set), 1);
@@ -144,7 +144,7 @@ TEST(StandIn3, SettingsOfAnotherTypeReadAsSqliteConvertsThem) {
   for (const ReadCase& c : kReads) {
     SCOPED_TRACE(c.name);
     Editor editor;
-    Host3 host(editor, kGuid);
+    Host host(editor, kGuid);
     host.Settings()[u"Value"] = c.stored;
     const PluginStartupInfo info = host.StartupInfo();
     FarSettingsCreate create{sizeof create, kGuid, INVALID_HANDLE_VALUE};
@@ -170,7 +170,7 @@ TEST(StandIn3, SettingsOfAnotherTypeReadAsSqliteConvertsThem) {
 
 TEST(StandIn3, AMissingValueCannotBeRead) {
   Editor editor;
-  Host3 host(editor, kGuid);
+  Host host(editor, kGuid);
   const PluginStartupInfo info = host.StartupInfo();
   FarSettingsCreate create{sizeof create, kGuid, INVALID_HANDLE_VALUE};
   ASSERT_EQ(info.SettingsControl(INVALID_HANDLE_VALUE, SCTL_CREATE, PSL_ROAMING, &create), 1);
@@ -186,11 +186,11 @@ TEST(StandIn3, AMissingValueCannotBeRead) {
 TEST(StandIn3, Utf8AndUtf16ConvertBothWays) {
   const std::string bytes = "a\xd0\xb6\xe2\x82\xac\xf0\x9f\x98\x80";
   const Text units = u"a\x0436\x20ac\xd83d\xde00";
-  EXPECT_EQ(standin3::FromUtf8(bytes), units);
-  EXPECT_EQ(standin3::ToUtf8(units), bytes);
+  EXPECT_EQ(standin_far3::FromUtf8(bytes), units);
+  EXPECT_EQ(standin_far3::ToUtf8(units), bytes);
   for (const char* bad : {"\x80", "\xc0\x80", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xe2\x82"})
-    EXPECT_EQ(standin3::FromUtf8(bad), u"<not UTF-8>");
-  EXPECT_EQ(standin3::ToUtf8(u"\xd800x"), "\xef\xbf\xbdx");
+    EXPECT_EQ(standin_far3::FromUtf8(bad), u"<not UTF-8>");
+  EXPECT_EQ(standin_far3::ToUtf8(u"\xd800x"), "\xef\xbf\xbdx");
 }
 
 }  // namespace

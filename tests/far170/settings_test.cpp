@@ -2,13 +2,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/module_fixture.h"
+#include "tests/far170/module_fixture.h"
 #include "tests/not_stored.h"
 
 #ifndef _WIN32
 #include <cstdlib>
 
-#include "standin/registry/testing.h"
+#include "standin/registry/faults.h"
 #include "tests/held_write_lock.h"
 #endif
 
@@ -23,7 +23,7 @@ class SettingsTest : public ModuleTest {
   // unchanged. The dialog is cancelled, so nothing changes.
   int Flag() {
     int seen = 12345;
-    host_.SetDialogRunner([&](const standin::DialogCall& call, FarDialogItem*) {
+    host_.SetDialogRunner([&](const standin_far170::DialogCall& call, FarDialogItem*) {
       seen = call.items[1].Selected;
       return 4;
     });
@@ -34,7 +34,7 @@ class SettingsTest : public ModuleTest {
   // Runs the dialog: the user leaves the check box at `selected` and closes
   // the dialog with item `closedBy`.
   int RunDialog(int selected, int closedBy, int itemNumber = 0) {
-    host_.SetDialogRunner([=](const standin::DialogCall&, FarDialogItem* items) {
+    host_.SetDialogRunner([=](const standin_far170::DialogCall&, FarDialogItem* items) {
       items[1].Selected = selected;
       return closedBy;
     });
@@ -184,8 +184,8 @@ TEST_F(SettingsTest, TheDialogShowsFiveItems) {
   StartWithCopySpaces(true);
   RunDialog(-1, 4);
   ASSERT_EQ(host_.DialogCalls().size(), 1u);
-  const standin::DialogCall& call = host_.DialogCalls()[0];
-  EXPECT_EQ(call.moduleNumber, standin::Host::kModuleNumber);
+  const standin_far170::DialogCall& call = host_.DialogCalls()[0];
+  EXPECT_EQ(call.moduleNumber, standin_far170::Host::kModuleNumber);
   EXPECT_EQ(call.x1, -1);
   EXPECT_EQ(call.y1, -1);
   EXPECT_EQ(call.x2, 50);

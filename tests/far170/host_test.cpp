@@ -21,10 +21,10 @@ TEST(StandIn170, TheNewestLivingHostServesWhateverTheOrderHostsGoIn) {
   standin::Editor one({"a"});
   standin::Editor two({"a", "b"});
   standin::Editor three({"a", "b", "c"});
-  standin::Host oldest(one);
+  standin_far170::Host oldest(one);
   const PluginStartupInfo info = oldest.StartupInfo(nullptr);
-  auto middle = std::make_unique<standin::Host>(two);
-  auto newest = std::make_unique<standin::Host>(three);
+  auto middle = std::make_unique<standin_far170::Host>(two);
+  auto newest = std::make_unique<standin_far170::Host>(three);
   EXPECT_EQ(TotalLines(info), 3);
   middle.reset();  // before the newer one
   EXPECT_EQ(TotalLines(info), 3);
@@ -35,7 +35,7 @@ TEST(StandIn170, TheNewestLivingHostServesWhateverTheOrderHostsGoIn) {
 
 TEST(StandIn170, EveryRecordsRootKeyLastsAsLongAsItsHost) {
   standin::Editor editor;
-  standin::Host host(editor);
+  standin_far170::Host host(editor);
   const PluginStartupInfo first = host.StartupInfo("Software\\First");
   const PluginStartupInfo second = host.StartupInfo(std::string(300, 'k').c_str());
   EXPECT_STREQ(first.RootKey, "Software\\First");

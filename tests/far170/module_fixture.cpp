@@ -1,4 +1,4 @@
-#include "tests/module_fixture.h"
+#include "tests/far170/module_fixture.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ void ModuleTest::SetUp() {
 
 void ModuleTest::Reload() {
   module_.reset();
-  module_ = std::make_unique<standin::LoadedModule>();
+  module_ = std::make_unique<standin_far170::LoadedModule>();
   ASSERT_TRUE(module_->IsLoaded()) << module_->Error();
 }
 
@@ -58,7 +58,7 @@ int ModuleTest::Offer(const INPUT_RECORD& event) {
 }
 
 int ModuleTest::PressBackSpace() {
-  return Offer(standin::KeyEvent(8, true, 0x08));
+  return Offer(standin_far170::KeyEvent(8, true, 0x08));
 }
 
 std::optional<testing_registry::StoredValue> ModuleTest::StoredCopySpaces() const {

@@ -14,12 +14,12 @@
 
 namespace {
 
-const std::string kFolder = PLUGIN_SOURCE_DIR;
+const std::string kFolder = PACKAGE_TEXTS_DIR;
 
 enum class Encoding { kCp866, kUtf8WithBom };
 
 struct TextFile {
-  const char* path;  // below plugin/
+  const char* path;  // below package/
   const char* language;
   Encoding encoding;
   // The topic the dialog's F1 asks for.

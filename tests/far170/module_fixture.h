@@ -12,7 +12,7 @@
 #include "standin/editor/editor.h"
 #include "standin/far170/host.h"
 #include "standin/far170/loaded_module.h"
-#include "tests/test_registry.h"
+#include "tests/far170/test_registry.h"
 
 class ModuleTest : public testing::Test {
  protected:
@@ -47,9 +47,9 @@ class ModuleTest : public testing::Test {
   void Reload();
 
   standin::Editor editor_;
-  standin::Host host_{editor_};
-  std::unique_ptr<standin::LoadedModule> module_ =
-      std::make_unique<standin::LoadedModule>();
+  standin_far170::Host host_{editor_};
+  std::unique_ptr<standin_far170::LoadedModule> module_ =
+      std::make_unique<standin_far170::LoadedModule>();
 
  private:
   std::string rootKey_;

@@ -36,14 +36,14 @@ class Far3Test : public testing::Test {
   bool Flag();
 
   // Another host serving `editor`, to the same module.
-  std::unique_ptr<standin3::Host3> NewHost(standin3::Editor& editor) {
-    return std::make_unique<standin3::Host3>(editor, global_.Guid);
+  std::unique_ptr<standin_far3::Host> NewHost(standin_far3::Editor& editor) {
+    return std::make_unique<standin_far3::Host>(editor, global_.Guid);
   }
 
-  standin3::LoadedModule3 module_;
+  standin_far3::LoadedModule module_;
   far3::GlobalInfo global_;
-  standin3::Editor editor_;
-  standin3::Host3 host_;
+  standin_far3::Editor editor_;
+  standin_far3::Host host_;
 };
 
 // The module's fixed identities, as the host and the user's macros know them.

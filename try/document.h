@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace standin {
+namespace dentaro_try {
 
 // The longest line the module can be told of: the host's records count line
 // lengths in 32-bit integers.
@@ -133,4 +133,4 @@ bool WriteRescue(const std::string& path, const TextPieces& bytes, std::string* 
 // `error` naming the one that stays, if any cannot be removed.
 bool RemoveLeftovers(const std::vector<std::string>& leftovers, std::string* error);
 
-}  // namespace standin
+}  // namespace dentaro_try

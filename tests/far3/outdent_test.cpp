@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/far3/far3_fixture.h"
+#include "tests/far3/module_fixture.h"
 #include "tests/outdent_hosts.h"
 #include "tests/wide_outdent.h"
 
@@ -16,14 +16,14 @@ namespace {
 
 using Calls = std::vector<std::string>;
 using outdent_hosts::EventCase;
-using standin3::KeyEvent;
+using standin_far3::KeyEvent;
 using namespace far3;
 
 // What sets the interface-3 stand-in host apart from far2l's.
 struct Far3Traits {
   using Text = std::u16string;
   using Position = std::intptr_t;
-  using Host = standin3::Host3;
+  using Host = standin_far3::Host;
 
   // UTF-16: a code point beyond U+FFFF takes two units; a lone surrogate is
   // kept as the one unit it is.
@@ -39,11 +39,11 @@ struct Far3Traits {
     }
     return units;
   }
-  static std::string Escape(const Text& units) { return standin3::Escape(units); }
-  static int CursorColumn(const standin3::Editor& editor) { return editor.CursorColumn(); }
+  static std::string Escape(const Text& units) { return standin_far3::Escape(units); }
+  static int CursorColumn(const standin_far3::Editor& editor) { return editor.CursorColumn(); }
   static void ScrambleOldTexts(Host& host) { host.ScrambleOldTexts(true); }
   // A line without an end set with a null one gets the document's first end.
-  static void EndsAsRead(standin3::Editor& editor) {
+  static void EndsAsRead(standin_far3::Editor& editor) {
     editor.defaultEnd = editor.lines.size() > 1 ? editor.lines[0].end : u"\r\n";
   }
   static constexpr EDITOR_CONTROL_COMMANDS kGetInfo = ECTL_GETINFO, kGetString = ECTL_GETSTRING,

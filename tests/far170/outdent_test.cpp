@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/module_fixture.h"
+#include "tests/far170/module_fixture.h"
 #include "tests/outdent_hosts.h"
 
 namespace {
@@ -30,7 +30,7 @@ int FARAPI MisreportingEditorControl(int command, void* param) noexcept {
 }
 
 INPUT_RECORD NonKeyEvent(WORD type) {
-  INPUT_RECORD event = standin::KeyEvent(8, true);
+  INPUT_RECORD event = standin_far170::KeyEvent(8, true);
   event.EventType = type;
   return event;
 }
@@ -48,16 +48,16 @@ class Far170Outdent : public ModuleTest {
   // The 1.70 host's BackSpace is the 8-bit character 8.
   static std::vector<EventCase<Event>> Events() {
     return {
-        {"press", standin::KeyEvent(8, true, 0x08), 1, true},
-        {"press with Ctrl and Shift", standin::KeyEvent(8, true, 0x08, 0x0008 | 0x0010), 1,
+        {"press", standin_far170::KeyEvent(8, true, 0x08), 1, true},
+        {"press with Ctrl and Shift", standin_far170::KeyEvent(8, true, 0x08, 0x0008 | 0x0010), 1,
          true},
-        {"press repeated three times", standin::KeyEvent(8, true, 0x08, 0, 3), 1, true},
-        {"press with another key code", standin::KeyEvent(8, true, 0x48), 1, true},
+        {"press repeated three times", standin_far170::KeyEvent(8, true, 0x08, 0, 3), 1, true},
+        {"press with another key code", standin_far170::KeyEvent(8, true, 0x48), 1, true},
         {"press, high byte of the character set",
-         WithHighCharacterByte(standin::KeyEvent(8, true)), 1, true},
-        {"release", standin::KeyEvent(8, false, 0x08), 1, false},
-        {"another character", standin::KeyEvent('a', true, 'A'), 0, false},
-        {"BackSpace key without its character", standin::KeyEvent(0, true, 0x08), 0, false},
+         WithHighCharacterByte(standin_far170::KeyEvent(8, true)), 1, true},
+        {"release", standin_far170::KeyEvent(8, false, 0x08), 1, false},
+        {"another character", standin_far170::KeyEvent('a', true, 'A'), 0, false},
+        {"BackSpace key without its character", standin_far170::KeyEvent(0, true, 0x08), 0, false},
         {"mouse event", NonKeyEvent(MOUSE_EVENT), 0, false},
         {"focus event", NonKeyEvent(FOCUS_EVENT), 0, false},
         {"menu event", NonKeyEvent(MENU_EVENT), 0, false},

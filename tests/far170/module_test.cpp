@@ -13,7 +13,7 @@
 #endif
 
 #include "tests/language_texts.h"
-#include "tests/module_fixture.h"
+#include "tests/far170/module_fixture.h"
 
 namespace {
 
@@ -203,8 +203,8 @@ std::size_t AllocatedBytes() {
 }
 
 // One full life of the module: loaded, started, asked, unloaded.
-void LoadStartAndUnload(standin::Host& host, const std::string& rootKey) {
-  standin::LoadedModule module;
+void LoadStartAndUnload(standin_far170::Host& host, const std::string& rootKey) {
+  standin_far170::LoadedModule module;
   ASSERT_TRUE(module.IsLoaded());
   const PluginStartupInfo info = host.StartupInfo(rootKey.c_str());
   module.SetStartupInfo(&info);

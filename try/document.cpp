@@ -1,4 +1,4 @@
-#include "standin/editor/document.h"
+#include "try/document.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -17,7 +17,7 @@
 #include "posix/replace_file.h"
 #include "posix/system_calls.h"
 
-namespace standin {
+namespace dentaro_try {
 namespace {
 
 std::string Reason() { return std::strerror(errno); }
@@ -442,4 +442,4 @@ bool RemoveLeftovers(const std::vector<std::string>& leftovers, std::string* err
   return true;
 }
 
-}  // namespace standin
+}  // namespace dentaro_try

@@ -9,11 +9,11 @@
 #include <vector>
 
 #ifdef _WIN32
-#include "standin/far170/import_table.h"
+#include "standin/common/import_table.h"
 #else
 #include <dlfcn.h>
 #endif
-#include "tests/far3/far3_fixture.h"
+#include "tests/far3/module_fixture.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ void* __cdecl RationedMalloc(std::size_t size) {
 // when the module imports no malloc.
 class Rationing {
  public:
-  explicit Rationing(const standin3::LoadedModule3& module)
+  explicit Rationing(const standin_far3::LoadedModule& module)
       : entry_(standin::ImportEntry(static_cast<HMODULE>(module.Handle()), "malloc")) {
     if (entry_ != nullptr)
       original_ = standin::SetImportEntry(entry_, reinterpret_cast<ULONG_PTR>(&RationedMalloc));
@@ -68,12 +68,12 @@ bool InModule(void* address) {
   Dl_info info;
   if (dladdr(address, &info) == 0 || info.dli_fname == nullptr) return false;
   const char* slash = std::strrchr(info.dli_fname, '/');
-  return std::strcmp(slash != nullptr ? slash + 1 : info.dli_fname, standin3::kModuleFile) == 0;
+  return std::strcmp(slash != nullptr ? slash + 1 : info.dli_fname, standin_far3::kModuleFile) == 0;
 }
 
 class Rationing {
  public:
-  explicit Rationing(const standin3::LoadedModule3&) { rationing = true; }
+  explicit Rationing(const standin_far3::LoadedModule&) { rationing = true; }
   ~Rationing() { rationing = false; }
   Rationing(const Rationing&) = delete;
   Rationing& operator=(const Rationing&) = delete;

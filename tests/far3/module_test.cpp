@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "standin/common/guarded_record.h"
-#include "tests/far3/far3_fixture.h"
+#include "tests/far3/module_fixture.h"
 #include "tests/language_texts.h"
 
 namespace {
@@ -78,7 +78,7 @@ TEST_F(Far3Test, EachHostBuildsRecordsAreUsedOnlyWithinTheirSize) {
   host_.SetMessages({u"Dentaro outdent"});
   for (int build : {2927, 3595, 3596, 5553, 6000, 6727}) {
     SCOPED_TRACE(build);
-    const standin3::RecordSizes sizes = standin3::RecordSizesOfBuild(build);
+    const standin_far3::RecordSizes sizes = standin_far3::RecordSizesOfBuild(build);
 
     standin::GuardedRecord global(sizes.globalInfo);
     global.As<GlobalInfo>()->StructSize = sizes.globalInfo;
@@ -105,7 +105,7 @@ TEST_F(Far3Test, EachHostBuildsRecordsAreUsedOnlyWithinTheirSize) {
     EXPECT_EQ(plugin.As<PluginInfo>()->PluginConfig.Count, 1u);
 
     Edit({u"x", u"    y"}, 1, 4);
-    standin::GuardedRecord input(standin3::KeyEvent(8, true, VK_BACK), sizes.editorInput);
+    standin::GuardedRecord input(standin_far3::KeyEvent(8, true, VK_BACK), sizes.editorInput);
     input.As<ProcessEditorInputInfo>()->StructSize = sizes.editorInput;
     const std::vector<unsigned char> event = input.Bytes();
     EXPECT_EQ(module_.ProcessEditorInputW(input.As<ProcessEditorInputInfo>()), 1);
@@ -116,7 +116,7 @@ TEST_F(Far3Test, EachHostBuildsRecordsAreUsedOnlyWithinTheirSize) {
     configure.As<ConfigureInfo>()->StructSize = sizes.configure;
     configure.As<ConfigureInfo>()->Guid = &kConfigMenuGuid;
     const std::vector<unsigned char> chosen = configure.Bytes();
-    host_.SetDialogRunner([](const standin3::DialogCall&, auto&) { return -1; });
+    host_.SetDialogRunner([](const standin_far3::DialogCall&, auto&) { return -1; });
     EXPECT_EQ(module_.ConfigureW(configure.As<ConfigureInfo>()), 0);
     host_.SetDialogRunner(nullptr);
     EXPECT_EQ(configure.Bytes(), chosen) << "ConfigureInfo";
@@ -140,7 +140,7 @@ TEST_F(Far3Test, NothingIsLeftToFreeAtExit) {
 // The texts come from the language file beside the module, in the host's
 // language, as GetMsg serves them.
 TEST_F(Far3Test, TheDialogAndMenuTakeTheLanguageFilesTexts) {
-  host_.SetDialogRunner([](const standin3::DialogCall&, auto&) { return -1; });
+  host_.SetDialogRunner([](const standin_far3::DialogCall&, auto&) { return -1; });
   language_texts::ExpectEachLanguageShown([&](const char* file) {
     EXPECT_TRUE(host_.LoadMessages(module_.Folder() + "/" + file));
     Start();
@@ -148,9 +148,9 @@ TEST_F(Far3Test, TheDialogAndMenuTakeTheLanguageFilesTexts) {
     info.StructSize = sizeof info;
     module_.GetPluginInfoW(&info);
     module_.ConfigureW(nullptr);
-    std::vector<std::string> shown{standin3::ToUtf8(info.PluginConfig.Strings[0])};
+    std::vector<std::string> shown{standin_far3::ToUtf8(info.PluginConfig.Strings[0])};
     for (int item : {0, 1, 3, 4})
-      shown.push_back(standin3::ToUtf8(host_.DialogCalls().back().items.at(item).data));
+      shown.push_back(standin_far3::ToUtf8(host_.DialogCalls().back().items.at(item).data));
     return shown;
   });
 }
