@@ -25,28 +25,17 @@
 
 #include "standin/common/escape.h"
 #include "standin/editor/editor.h"
+#include "tests/test_files.h"
 #include "try/document.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uid_t kNobody = 65534;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-struct stat StatOf(const fs::path& path) {
-  struct stat about {};
-  EXPECT_EQ(::lstat(path.c_str(), &about), 0) << path;
-  return about;
-}
+using test_files::kNobody;
+using test_files::ReadFile;
+using test_files::StatOf;
+using test_files::WriteFile;
 
 // A group "nobody" is made a member of in AsNobody, and one it is not in.
 constexpr gid_t kNobodysOtherGroup = 100;

@@ -21,6 +21,7 @@
 
 #include "posix/replace_file.h"
 #include "tests/system_call_faults.h"
+#include "tests/test_files.h"
 
 namespace {
 
@@ -30,23 +31,10 @@ using dentaro_posix::InPlace;
 using dentaro_posix::ReplaceOptions;
 using dentaro_posix::Step;
 
-constexpr uid_t kNobody = 65534;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "<missing>";
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-struct stat StatOf(const fs::path& path) {
-  struct stat about {};
-  EXPECT_EQ(::lstat(path.c_str(), &about), 0) << path;
-  return about;
-}
+using test_files::kNobody;
+using test_files::ReadFile;
+using test_files::StatOf;
+using test_files::WriteFile;
 
 // The names in a folder, sorted.
 std::vector<std::string> Names(const fs::path& folder) {

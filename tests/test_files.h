@@ -1,0 +1,36 @@
+// Files as the tests that write them read them: whole, in bytes.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace test_files {
+
+// A user other than the one running the tests.
+constexpr uid_t kNobody = 65534;
+
+// A file's bytes; "<missing>" when it cannot be read.
+inline std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "<missing>";
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// What lstat tells of `path`, which must exist.
+inline struct stat StatOf(const std::filesystem::path& path) {
+  struct stat about {};
+  EXPECT_EQ(::lstat(path.c_str(), &about), 0) << path;
+  return about;
+}
+
+}  // namespace test_files
