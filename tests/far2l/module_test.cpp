@@ -138,6 +138,22 @@ TEST_F(Far2lTest, PluginInfoOffersOneConfigurationEntry) {
   module_.GetPluginInfoW(nullptr);
 }
 
+// far2l's PluginInfo is 64 bytes in every release: nothing past it is
+// written, nor in the event record far2l hands in.
+TEST_F(Far2lTest, NoRecordFar2lHandsInIsWrittenPastItsEnd) {
+  Start();
+  standin::GuardedRecord plugin(sizeof(PluginInfo));
+  module_.GetPluginInfoW(plugin.As<PluginInfo>());
+  EXPECT_TRUE(plugin.GuardIntact());
+  EXPECT_EQ(plugin.As<PluginInfo>()->PluginConfigStringsNumber, 1);
+
+  Edit({L"x", L"    y"}, 1, 4);
+  standin::GuardedRecord event(standin_far2l::KeyEvent(VK_BACK, true), sizeof(INPUT_RECORD));
+  const std::vector<unsigned char> handedIn = event.Bytes();
+  EXPECT_EQ(module_.ProcessEditorInputW(event.As<INPUT_RECORD>()), 1);
+  EXPECT_EQ(event.Bytes(), handedIn);
+}
+
 // The interface-3 dialog's layout in far2l's items: a margin inside the
 // double frame, the check box, a separator, OK and Cancel centred on one
 // line; help topic Config, the module named by its ModuleNumber.
