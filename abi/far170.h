@@ -167,8 +167,12 @@ constexpr DWORD ECSTATE_LOCKED = 0x00000004;
 
 // EditorInfo.Options: the cursor may stand beyond a line's end.
 constexpr DWORD EOPT_CURSORBEYONDEOL = 0x00000040;
-// EditorInfo.BlockType: no block is selected.
+// EditorInfo.Options: Del and BackSpace delete a selected block.
+constexpr DWORD EOPT_DELREMOVESBLOCKS = 0x4;
+// EditorInfo.BlockType: no block, a stream block, a column block.
 constexpr int BTYPE_NONE = 0;
+constexpr int BTYPE_STREAM = 1;
+constexpr int BTYPE_COLUMN = 2;
 
 struct EditorInfo {
   int EditorID;

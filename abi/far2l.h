@@ -142,8 +142,12 @@ constexpr int ECSTATE_LOCKED = 4;
 
 // EditorInfo.Options: the cursor may stand beyond a line's end.
 constexpr int EOPT_CURSORBEYONDEOL = 0x40;
-// EditorInfo.BlockType: no block is selected.
+// EditorInfo.Options: Del and BackSpace delete a selected block.
+constexpr int EOPT_DELREMOVESBLOCKS = 0x4;
+// EditorInfo.BlockType: no block, a stream block, a column block.
 constexpr int BTYPE_NONE = 0;
+constexpr int BTYPE_STREAM = 1;
+constexpr int BTYPE_COLUMN = 2;
 
 struct EditorInfo {
   int EditorID;

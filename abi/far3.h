@@ -213,8 +213,12 @@ constexpr std::uintptr_t ECSTATE_LOCKED = 4;
 
 // EditorInfo.Options: the cursor may stand beyond a line's end.
 constexpr std::uintptr_t EOPT_CURSORBEYONDEOL = 0x40;
-// EditorInfo.BlockType: no block is selected.
+// EditorInfo.Options: Del and BackSpace delete a selected block.
+constexpr std::uintptr_t EOPT_DELREMOVESBLOCKS = 0x4;
+// EditorInfo.BlockType: no block, a stream block, a column block.
 constexpr std::intptr_t BTYPE_NONE = 0;
+constexpr std::intptr_t BTYPE_STREAM = 1;
+constexpr std::intptr_t BTYPE_COLUMN = 2;
 
 struct EditorInfo {
   std::size_t StructSize;

@@ -151,10 +151,31 @@ KeyKind KindOf(const KeyRule& rule, const Record& event) {
 
 // ---- Carrying out the core's plan on the editor -------------------------------------
 
+enum class BlockKind { None, Stream, Column };
+
+// EditorInfo's block types and option bits, the same in every host (each
+// adapter pins them against its own declarations).
+constexpr long long kStreamBlock = 1, kColumnBlock = 2;
+constexpr unsigned long long kDelRemovesBlocks = 0x4, kCursorBeyondEnd = 0x40;
+constexpr bool SameEditorValues(long long streamBlock, long long columnBlock,
+                                unsigned long long delRemovesBlocks,
+                                unsigned long long cursorBeyondEnd) {
+  return streamBlock == kStreamBlock && columnBlock == kColumnBlock &&
+         delRemovesBlocks == kDelRemovesBlocks && cursorBeyondEnd == kCursorBeyondEnd;
+}
+
+struct EditorState;
+// The block and the options of a host's EditorInfo, into `state`.
+template <class Info>
+void ReadBlockAndOptions(const Info& info, EditorState& state);
+
 struct EditorState {
   outdent::Cursor cursor;
   bool locked;  // Ctrl+L: the editor refuses a line but still moves the cursor
-  bool blockSelected;
+  // The selected block, and whether the editor's BackSpace deletes it:
+  // its option "Del removes blocks" (on by default).
+  BlockKind block;
+  bool delRemovesBlocks;
   // The editor lets the cursor stand beyond a line's end (its option
   // "Cursor beyond end of line"); without it a cursor asked for there stops
   // at the end.
@@ -211,6 +232,26 @@ class EditorLines {
   LineEnd<Unit> end_;
 };
 
+template <class Info>
+void ReadBlockAndOptions(const Info& info, EditorState& state) {
+  const long long type = info.BlockType;
+  const unsigned long long options = info.Options;
+  state.block = type == kColumnBlock   ? BlockKind::Column
+                : type == kStreamBlock ? BlockKind::Stream
+                                       : BlockKind::None;
+  state.delRemovesBlocks = (options & kDelRemovesBlocks) != 0;
+  state.cursorBeyondEnd = (options & kCursorBeyondEnd) != 0;
+}
+
+// Whether the editor's own BackSpace acts on the selected block: it deletes
+// a block while "Del removes blocks" is on, and a column block it edits on
+// each of its lines either way (far2l deletes the character before an empty
+// one's column in every line). Otherwise it deletes a character as ever.
+inline bool BackSpaceActsOnBlock(const EditorState& state) {
+  return state.block == BlockKind::Column ||
+         (state.block == BlockKind::Stream && state.delRemovesBlocks);
+}
+
 // Outdents the cursor's line if BackSpace has that meaning there. False when
 // the editor was left untouched and is to handle the key itself: the cursor
 // is elsewhere, the editor is locked, a block is selected where the host's
@@ -219,13 +260,13 @@ class EditorLines {
 template <class Host>
 bool OutdentCursorLine(Host& host, bool copySpaces) {
   using Unit = typename Host::Unit;
-  EditorState state{{-1, -1, -1}, false, false, true};
+  EditorState state{{-1, -1, -1}, false, BlockKind::None, true, true};
   if (!host.ReadInfo(state)) return false;
   const outdent::Cursor cursor = state.cursor;
   // A negative cursor is one the host did not fill; a locked editor would
   // refuse the line but still take the cursor move.
   if (cursor.line < 0 || cursor.position < 0 || cursor.column < 0 || state.locked) return false;
-  if (state.blockSelected && Host::kKeys.blocksAreEditors) return false;
+  if (Host::kKeys.blocksAreEditors && BackSpaceActsOnBlock(state)) return false;
 
   // Where the cursor cannot stand beyond a line's end, an emptied line of
   // blanks would leave it at column 0: the line keeps the reference line's

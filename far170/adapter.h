@@ -14,7 +14,9 @@ namespace dentaro_far170 {
 
 static_assert(dentaro::SameKeyValues(KEY_EVENT) &&
               dentaro::SameDialogValues(DI_DOUBLEBOX, DI_CHECKBOX, DI_TEXT, DI_BUTTON,
-                                        DIF_SEPARATOR));
+                                        DIF_SEPARATOR) &&
+              dentaro::SameEditorValues(BTYPE_STREAM, BTYPE_COLUMN, EOPT_DELREMOVESBLOCKS,
+                                        EOPT_CURSORBEYONDEOL));
 
 class Host {
  public:
@@ -44,8 +46,7 @@ class Host {
     info_.EditorControl(ECTL_GETINFO, &info);
     state.cursor = {info.CurLine, info.CurPos, info.CurTabPos};
     state.locked = (info.CurState & ECSTATE_LOCKED) != 0;
-    state.blockSelected = info.BlockType != BTYPE_NONE;
-    state.cursorBeyondEnd = (info.Options & EOPT_CURSORBEYONDEOL) != 0;
+    dentaro::ReadBlockAndOptions(info, state);
     return true;
   }
 

@@ -21,7 +21,9 @@ static_assert(
                            far2l::LEFT_ALT_PRESSED | far2l::RIGHT_ALT_PRESSED) &&
     dentaro::SameDialogValues(far2l::DI_DOUBLEBOX, far2l::DI_CHECKBOX, far2l::DI_TEXT,
                               far2l::DI_BUTTON, far2l::DIF_SEPARATOR, far2l::DIF_CENTERGROUP,
-                              far2l::DM_GETCHECK));
+                              far2l::DM_GETCHECK) &&
+    dentaro::SameEditorValues(far2l::BTYPE_STREAM, far2l::BTYPE_COLUMN,
+                              far2l::EOPT_DELREMOVESBLOCKS, far2l::EOPT_CURSORBEYONDEOL));
 
 // The settings file, for one load or one save.
 class SettingsFile {
@@ -68,8 +70,7 @@ class Host {
     if (info_.EditorControl(far2l::ECTL_GETINFO, &info) == 0) return false;
     state.locked = (info.CurState & far2l::ECSTATE_LOCKED) != 0;
     state.cursor = {info.CurLine, info.CurPos, info.CurTabPos};
-    state.blockSelected = info.BlockType != far2l::BTYPE_NONE;
-    state.cursorBeyondEnd = (info.Options & far2l::EOPT_CURSORBEYONDEOL) != 0;
+    dentaro::ReadBlockAndOptions(info, state);
     return true;
   }
 

@@ -31,7 +31,9 @@ static_assert(dentaro::SameKeyValues(KEY_EVENT, FARMACRO_KEY_EVENT, VK_BACK,
                                      LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED,
                                      LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED) &&
               dentaro::SameDialogValues(DI_DOUBLEBOX, DI_CHECKBOX, DI_TEXT, DI_BUTTON,
-                                        DIF_SEPARATOR, DIF_CENTERGROUP, DM_GETCHECK));
+                                        DIF_SEPARATOR, DIF_CENTERGROUP, DM_GETCHECK) &&
+              dentaro::SameEditorValues(BTYPE_STREAM, BTYPE_COLUMN, EOPT_DELREMOVESBLOCKS,
+                                        EOPT_CURSORBEYONDEOL));
 }  // namespace pins
 
 class Host {
@@ -60,8 +62,7 @@ class Host {
     if (Control(far3::ECTL_GETINFO, &info) == 0) return false;
     state.cursor = {info.CurLine, info.CurPos, info.CurTabPos};
     state.locked = (info.CurState & far3::ECSTATE_LOCKED) != 0;
-    state.blockSelected = info.BlockType != far3::BTYPE_NONE;
-    state.cursorBeyondEnd = (info.Options & far3::EOPT_CURSORBEYONDEOL) != 0;
+    dentaro::ReadBlockAndOptions(info, state);
     return true;
   }
 

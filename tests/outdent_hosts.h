@@ -32,7 +32,9 @@
 //   void ScrambleOldTexts();
 //   void Lock();  the editor locked (Ctrl+L): it refuses a line set but
 //                 still takes a cursor move
-//   void SelectBlock(int blockType);  a block selected (1 stream, 2 column)
+//   void SelectBlock(int blockType, bool delRemovesBlocks = true);  a block
+//                 selected (1 stream, 2 column), the editor's option "Del
+//                 removes blocks" on or off
 //   void KeepCursorInText();  the editor's "Cursor beyond end of line" off
 //   static constexpr bool kBlocksAreEditors;  with a block selected, the
 //                 host's BackSpace acts on the block
@@ -219,16 +221,28 @@ TYPED_TEST_P(OutdentThroughTheHost, ALockedEditorIsLeftAlone) {
   }
 }
 
-// With a block selected, the interface-3 and far2l editors' BackSpace
-// deletes the block: the key is theirs. The 1.70 rule leaves selections out
-// of account, so there it outdents.
+// Where the interface-3 and far2l editors' BackSpace acts on the selected
+// block, the key is theirs: a block while "Del removes blocks" is on, a
+// column block either way. A stream block it otherwise leaves alone, and
+// deletes a character: there the plugin outdents. The 1.70 rule leaves
+// selections out of account, so there it always outdents.
 TYPED_TEST_P(OutdentThroughTheHost, ASelectedBlockIsTheEditorsWhereItsBackSpaceDeletesIt) {
   this->Start(false);
-  for (int blockType : {1, 2}) {
-    SCOPED_TRACE(blockType == 1 ? "stream block" : "column block");
+  const struct {
+    const char* name;
+    int blockType;
+    bool delRemovesBlocks, editors;
+  } cases[] = {
+      {"stream block", 1, true, true},
+      {"column block", 2, true, true},
+      {"stream block, Del removes blocks off", 1, false, false},
+      {"column block, Del removes blocks off", 2, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     this->Edit({"x", "    y"}, 1, 4);
-    this->SelectBlock(blockType);
-    if (TypeParam::kBlocksAreEditors) {
+    this->SelectBlock(c.blockType, c.delRemovesBlocks);
+    if (TypeParam::kBlocksAreEditors && c.editors) {
       EXPECT_EQ(this->PressBackSpace(), 0);
       EXPECT_EQ(this->CallLog(), Calls{"GETINFO"});
       EXPECT_EQ(this->Lines(), (std::vector<std::string>{"x", "    y"}));

@@ -94,7 +94,10 @@ class WideOutdent : public HostFixture {
   }
   void ScrambleOldTexts() { Traits::ScrambleOldTexts(this->host_); }
   void Lock() { this->editor_.locked = true; }
-  void SelectBlock(int blockType) { this->editor_.blockType = blockType; }
+  void SelectBlock(int blockType, bool delRemovesBlocks = true) {
+    this->editor_.blockType = blockType;
+    this->editor_.delRemovesBlocks = delRemovesBlocks;
+  }
   void KeepCursorInText() { this->editor_.cursorBeyondEnd = false; }
   static constexpr bool kBlocksAreEditors = true;
 

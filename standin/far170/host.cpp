@@ -110,7 +110,8 @@ int Host::EditorControl(int command, void* param) {
       info.BlockStartLine = 0;
       info.AnsiMode = 0;
       info.TableNum = -1;
-      info.Options = cursorBeyondEnd_ ? EOPT_CURSORBEYONDEOL : 0;
+      info.Options = (cursorBeyondEnd_ ? EOPT_CURSORBEYONDEOL : 0) |
+                     (delRemovesBlocks_ ? EOPT_DELREMOVESBLOCKS : 0);
       info.TabSize = editor_.TabSize();
       info.BookMarkCount = 10;
       info.CurState = locked_ ? ECSTATE_LOCKED : 0;

@@ -77,6 +77,8 @@ class Host {
   void Lock(bool on) { locked_ = on; }
   // A selected block, as EditorInfo.BlockType tells it (0 none).
   void SelectBlock(int blockType) { blockType_ = blockType; }
+  // The editor option "Del removes blocks", on at first.
+  void SetDelRemovesBlocks(bool on) { delRemovesBlocks_ = on; }
   // The editor option "Cursor beyond end of line", on at first. Off, a
   // cursor set past the end of its line stands at the end.
   void SetCursorBeyondEnd(bool on) { cursorBeyondEnd_ = on; }
@@ -130,6 +132,7 @@ class Host {
   bool locked_ = false;
   int blockType_ = 0;
   bool cursorBeyondEnd_ = true;
+  bool delRemovesBlocks_ = true;
   std::vector<std::unique_ptr<std::string>> handedOut_;
   standin::Refusals refusals_;
   std::vector<std::string> messages_;

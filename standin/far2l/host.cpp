@@ -208,7 +208,8 @@ int Host::EditorControl(int command, void* param) {
         info.CurTabPos = o.curTabPos;
       }
       info.BlockType = editor_.blockType;
-      info.Options = editor_.cursorBeyondEnd ? EOPT_CURSORBEYONDEOL : 0;
+      info.Options = (editor_.cursorBeyondEnd ? EOPT_CURSORBEYONDEOL : 0) |
+                     (editor_.delRemovesBlocks ? EOPT_DELREMOVESBLOCKS : 0);
       info.TabSize = editor_.tabSize;
       info.BookMarkCount = 10;
       info.CurState = ECSTATE_SAVED | (editor_.locked ? ECSTATE_LOCKED : 0);

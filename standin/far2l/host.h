@@ -47,6 +47,8 @@ struct Editor {
   // The option "Cursor beyond end of line", on by default. Off, a cursor
   // set past the end stands at the end, where the next redraw puts it.
   bool cursorBeyondEnd = true;
+  // The option "Del removes blocks", on by default.
+  bool delRemovesBlocks = true;
   // The end of the file's last line as it was read: what far2l gives a line
   // set with a null end.
   std::wstring fileEnd = L"\n";

@@ -241,7 +241,8 @@ std::intptr_t Host::EditorControl(std::intptr_t editorId, EDITOR_CONTROL_COMMAND
       info.Overtype = 0;
       info.BlockType = editor_.blockType;
       info.BlockStartLine = 0;
-      info.Options = editor_.cursorBeyondEnd ? EOPT_CURSORBEYONDEOL : 0;
+      info.Options = (editor_.cursorBeyondEnd ? EOPT_CURSORBEYONDEOL : 0) |
+                     (editor_.delRemovesBlocks ? EOPT_DELREMOVESBLOCKS : 0);
       info.TabSize = editor_.tabSize;
       info.BookmarkCount = 10;
       info.SessionBookmarkCount = 0;

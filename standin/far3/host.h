@@ -44,6 +44,8 @@ struct Editor {
   // The option "Cursor beyond end of line", on by default. Off, a cursor
   // set past the end stands at the end, where the next redraw puts it.
   bool cursorBeyondEnd = true;
+  // The option "Del removes blocks", on by default.
+  bool delRemovesBlocks = true;
 
   // An editor holding `texts`, each line ending in "\n" but the last.
   static Editor Of(std::vector<Text> texts, std::intptr_t line = 0,

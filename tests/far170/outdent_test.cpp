@@ -99,7 +99,10 @@ class Far170Outdent : public ModuleTest {
 
   void ScrambleOldTexts() { host_.ScrambleOldTexts(true); }
   void Lock() { host_.Lock(true); }
-  void SelectBlock(int blockType) { host_.SelectBlock(blockType); }
+  void SelectBlock(int blockType, bool delRemovesBlocks = true) {
+    host_.SelectBlock(blockType);
+    host_.SetDelRemovesBlocks(delRemovesBlocks);
+  }
   void KeepCursorInText() { host_.SetCursorBeyondEnd(false); }
   static constexpr bool kBlocksAreEditors = false;
 

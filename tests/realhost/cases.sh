@@ -132,6 +132,14 @@ selection_unread="far170: a 1.70 plugin's rule leaves selections out of account:
 # blocks off and on.
 edit_case  backspace-deletes-a-selection 2:11   -  'S-Left; S-Left; BSpace' \
   '    x\n        ab\n' '    x\n        \n' 9 "$selection_unread"
+edit_case  backspace-deletes-a-persistent-selection 2:11 - 'S-Left; S-Left; BSpace' \
+  '    x\n        ab\n' '    x\n        \n' 9 "$selection_unread"
+case_options backspace-deletes-a-persistent-selection persistent-blocks
+# With "Del removes blocks" off the editor's BackSpace leaves the block and
+# deletes a character: there BackSpace outdents as ever.
+edit_case  backspace-outdents-where-the-block-stays 2:11 - 'S-Left; S-Left; BSpace' \
+  '    x\n        ab\n' '    x\n    ab\n' 5
+case_options backspace-outdents-where-the-block-stays del-keeps-blocks
 # With the cursor kept within a line's text, a line of blanks is given the
 # reference line's indentation, so that the next character typed stands at
 # the reference column.

@@ -78,6 +78,8 @@ host_edit() {
 host_switches() {
   case $1 in
     no-cursor-beyond-eol) echo -set:Editor.EditorCursorBeyondEOL=0 ;;
+    persistent-blocks) echo -set:Editor.PersistentBlocks=1 ;;
+    del-keeps-blocks) echo -set:Editor.DelRemovesBlocks=0 ;;
     *) echo "no far2l switch for the host option $1" >&2; return 1 ;;
   esac
 }

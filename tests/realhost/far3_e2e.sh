@@ -126,6 +126,8 @@ host_edit() {
 host_switches() {
   case $1 in
     no-cursor-beyond-eol) echo -set:Editor.EditorCursorBeyondEOL=false ;;
+    persistent-blocks) echo -set:Editor.PersistentBlocks=true ;;
+    del-keeps-blocks) echo -set:Editor.DelRemovesBlocks=false ;;
     *) echo "no FAR 3 switch for the host option $1" >&2; return 1 ;;
   esac
 }

@@ -37,7 +37,9 @@ panel_case() {
   left_out_markers "$1" "${@:6}"
 }
 # case_options NAME OPTION...: edit case NAME runs with these host options
-# (no-cursor-beyond-eol: the editor keeps the cursor within a line's text).
+# (no-cursor-beyond-eol: the editor keeps the cursor within a line's text;
+# persistent-blocks: a block stays selected as the cursor moves;
+# del-keeps-blocks: "Del removes blocks" off).
 case_options() { host_options[$1]=${*:2}; }
 # case_checks NAME CHECKS: after edit case NAME, the checks of a panel case
 # (stored=V, restart=CASE) are made too.
