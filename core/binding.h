@@ -429,6 +429,22 @@ void TellNotStored(Host& host, StoreFailure failure, int error) {
   host.Tell(lines, count);
 }
 
+// ---- A startup record the module cannot take ---------------------------------------
+
+// Tells the user, in the host's message service, that the host hands over
+// records of a layout the module does not know, so that BackSpace keeps its
+// usual meaning and the setting cannot be changed. A binding whose host
+// record it cannot take keeps only its GetMsg and Message, which every
+// layout places alike, and calls this at the first BackSpace press and
+// whenever the dialog is asked for.
+template <class Host>
+void TellHostUnknown(Host& host) {
+  const typename Host::Unit* lines[] = {TextOrEmpty(host, MsgTitle),
+                                        TextOrEmpty(host, MsgHostUnknown),
+                                        TextOrEmpty(host, MsgOk)};
+  host.Tell(lines, 3);
+}
+
 // The Configure export: shows the dialog and, when the user accepts it,
 // makes the new value the setting until the host exits and stores it. When
 // it cannot be stored the user is told why, and the stored value is left as

@@ -14,8 +14,6 @@ namespace {
 
 using namespace far2l;
 using dentaro::MessageNumber;
-using dentaro::MsgHostUnknown;
-using dentaro::MsgOk;
 using dentaro::MsgTitle;
 
 constexpr wchar_t kTitle[] = L"Dentaro";
@@ -66,15 +64,9 @@ PluginStartupInfo FromRelease25(const PluginStartupInfo25& old) {
   return info;
 }
 
-// A warning through far2l's message service, when the host gave one.
 void TellHostLayoutUnknown() {
-  const wchar_t* const fallback[] = {
-      kTitle, L"This far2l hands plugins a startup record Dentaro does not know.", L"OK"};
-  const wchar_t* lines[] = {GetMessageText(MsgTitle), GetMessageText(MsgHostUnknown),
-                            GetMessageText(MsgOk)};
-  for (int i = 0; i < 3; ++i)
-    if (lines[i] == nullptr) lines[i] = fallback[i];
-  Host(HostInfo, SettingsPath).Tell(lines, 3);
+  Host host(HostInfo, SettingsPath);
+  dentaro::TellHostUnknown(host);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ constexpr far3::GUID kEditorMenuGuid = {
     0xa95692d7, 0xb222, 0x4468, {0x84, 0x11, 0x0f, 0x97, 0xf1, 0x5a, 0x2a, 0x4a}};
 constexpr far3::GUID kDialogGuid = {
     0xb1bf70ba, 0x2671, 0x41be, {0xa3, 0xbe, 0x59, 0x6e, 0x6c, 0x43, 0x6c, 0x7e}};
-constexpr far3::GUID kNotStoredGuid = {
+constexpr far3::GUID kWarningGuid = {
     0x9720423c, 0xf88c, 0x41d5, {0xa5, 0x25, 0x6a, 0x5e, 0xce, 0xb3, 0x14, 0x48}};
 
 // Some of these names are the system's macros on Windows, so they are named
@@ -132,7 +132,7 @@ class Host {
 
   void Tell(const Unit* const* lines, int count) {
     if (info_.Message != nullptr)
-      info_.Message(&kPluginGuid, &kNotStoredGuid, far3::FMSG_WARNING, nullptr, lines, count, 1);
+      info_.Message(&kPluginGuid, &kWarningGuid, far3::FMSG_WARNING, nullptr, lines, count, 1);
   }
 
  private:

@@ -34,6 +34,12 @@ PluginStartupInfo HostInfo;
 // The one setting: blank lines take the reference line's indentation.
 bool CopySpaces;
 
+// The host's startup record is too short to reach every service used: the
+// module then leaves every key and the dialog alone, and tells the user so
+// at the first BackSpace and whenever the dialog is asked for.
+bool HostRecordShort;
+bool ToldHostRecordShort;
+
 // The configuration menu list handed to the host; it reads it after
 // GetPluginInfoW has returned, so it lives as long as the module.
 const Char* ConfigMenuStrings[1];
@@ -85,14 +91,22 @@ void FAR3API GetGlobalInfoW(GlobalInfo* Info) noexcept {
   SetField(Info, size, &GlobalInfo::Instance, static_cast<void*>(nullptr));
 }
 
-// Copies the host's record, but never more than it says it has; a record
-// too short to reach every service used is not taken at all, and the module
-// then stays idle: every event is left to the editor.
+// Copies the host's record, but never more than it says it has; of a record
+// too short to reach every service used only GetMsg and Message are taken,
+// to tell the user why every event is left to the editor.
 void FAR3API SetStartupInfoW(const PluginStartupInfo* Info) noexcept {
   std::memset(&HostInfo, 0, sizeof HostInfo);
+  HostRecordShort = ToldHostRecordShort = false;
   if (Info == nullptr) return;
   std::size_t size = StatedSize(Info);
-  if (size < kStartupInfoUsedSize) return;
+  if (size < kStartupInfoUsedSize) {
+    if (size >= offsetof(PluginStartupInfo, GetMsg) + sizeof HostInfo.GetMsg) {
+      HostInfo.Message = Info->Message;
+      HostInfo.GetMsg = Info->GetMsg;
+    }
+    HostRecordShort = true;
+    return;
+  }
   if (size > sizeof HostInfo) size = sizeof HostInfo;
   std::memcpy(&HostInfo, Info, size);
   Host host(HostInfo);
@@ -117,19 +131,30 @@ void FAR3API GetPluginInfoW(PluginInfo* Info) noexcept {
 // record is as good as any.
 std::intptr_t FAR3API ConfigureW(const ConfigureInfo* /*Info*/) noexcept {
   Host host(HostInfo);
+  if (HostRecordShort) {
+    dentaro::TellHostUnknown(host);
+    return 0;
+  }
   return dentaro::Configure(host, CopySpaces);
 }
 
 // The editor's F11 menu entry opens the settings dialog; no panel comes of
 // it, whichever way the host calls.
 HANDLE FAR3API OpenW(const OpenInfo* /*Info*/) noexcept {
-  Host host(HostInfo);
-  dentaro::Configure(host, CopySpaces);
+  ConfigureW(nullptr);
   return nullptr;
 }
 
 std::intptr_t FAR3API ProcessEditorInputW(const ProcessEditorInputInfo* Info) noexcept {
   if (Info == nullptr || StatedSize(Info) < kEditorInputUsedSize) return 0;
   Host host(HostInfo);
+  if (HostRecordShort) {
+    if (!ToldHostRecordShort &&
+        dentaro::KindOf(Host::kKeys, Info->Rec) == dentaro::KeyKind::BackSpacePress) {
+      ToldHostRecordShort = true;
+      dentaro::TellHostUnknown(host);
+    }
+    return 0;
+  }
   return dentaro::AnswerEditorInput(host, Info->Rec, CopySpaces);
 }

@@ -136,12 +136,17 @@ TEST_F(SettingsTest, AShortStartupRecordLeavesTheModuleIdle) {
   module_.SetStartupInfoW(&info);
   module_.SetStartupInfoW(nullptr);
   EXPECT_EQ(host_.CallLog(), Calls{});
+  module_.SetStartupInfoW(&info);
   Edit({u"x", u"    y"}, 1, 4);
+  EXPECT_EQ(PressBackSpace(), 0);
   EXPECT_EQ(PressBackSpace(), 0);
   // The release too is the editor's: an idle module consumes nothing.
   EXPECT_EQ(Offer(standin_far3::KeyEvent(8, false, VK_BACK)), 0);
   EXPECT_EQ(module_.ConfigureW(nullptr), 0);
   EXPECT_EQ(host_.CallLog(), Calls{});
+  // The user is told why: at the first BackSpace, and for the dialog.
+  ASSERT_EQ(host_.MessageCalls().size(), 2u);
+  EXPECT_EQ(host_.MessageCalls()[0].items.size(), 3u);
 
   // A record that ends with SettingsControl, from a host older than the
   // tail fields, is whole enough.
@@ -295,7 +300,7 @@ TEST_F(SettingsTest, ASettingThatCannotBeStoredIsToldAndHolds) {
     EXPECT_EQ(module_.ConfigureW(nullptr), 1);
     not_stored::ExpectToldOnce(host.MessageCalls(), c.reason, "", standin_far3::ToUtf8);
     ASSERT_EQ(host.MessageIds().size(), 1u);
-    EXPECT_TRUE(SameGuid(host.MessageIds()[0], kNotStoredGuid));
+    EXPECT_TRUE(SameGuid(host.MessageIds()[0], kWarningGuid));
     EXPECT_EQ(host.Settings()[u"CopySpaces"], kZero);
     Edit({u"    text", u"        "}, 1, 8);
     EXPECT_EQ(PressBackSpace(), 1);
