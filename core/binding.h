@@ -445,6 +445,18 @@ void TellHostUnknown(Host& host) {
   host.Tell(lines, 3);
 }
 
+// The answer to an editor event for a binding whose host record it could
+// not take: always the editor's; the first BackSpace press (`told` still
+// false) tells the user why.
+template <class Host, class Record>
+int AnswerWithoutTheHost(Host& host, const Record& event, bool& told) {
+  if (!told && KindOf(Host::kKeys, event) == KeyKind::BackSpacePress) {
+    told = true;
+    TellHostUnknown(host);
+  }
+  return 0;
+}
+
 // The Configure export: shows the dialog and, when the user accepts it,
 // makes the new value the setting until the host exits and stores it. When
 // it cannot be stored the user is told why, and the stored value is left as

@@ -64,11 +64,6 @@ PluginStartupInfo FromRelease25(const PluginStartupInfo25& old) {
   return info;
 }
 
-void TellHostLayoutUnknown() {
-  Host host(HostInfo, SettingsPath);
-  dentaro::TellHostUnknown(host);
-}
-
 }  // namespace
 }  // namespace dentaro_far2l
 
@@ -122,11 +117,11 @@ void GetPluginInfoW(PluginInfo* Info) noexcept {
 
 // There is one menu entry, so the item number says nothing.
 int ConfigureW(int /*ItemNumber*/) noexcept {
+  Host host(HostInfo, SettingsPath);
   if (HostLayoutUnknown) {
-    TellHostLayoutUnknown();
+    dentaro::TellHostUnknown(host);
     return 0;
   }
-  Host host(HostInfo, SettingsPath);
   return dentaro::Configure(host, CopySpaces);
 }
 
@@ -139,14 +134,7 @@ HANDLE OpenPluginW(int /*OpenFrom*/, INT_PTR /*Item*/) noexcept {
 
 int ProcessEditorInputW(const INPUT_RECORD* Rec) noexcept {
   if (Rec == nullptr) return 0;
-  if (HostLayoutUnknown) {
-    if (!ToldHostLayoutUnknown &&
-        dentaro::KindOf(Host::kKeys, *Rec) == dentaro::KeyKind::BackSpacePress) {
-      ToldHostLayoutUnknown = true;
-      TellHostLayoutUnknown();
-    }
-    return 0;
-  }
   Host host(HostInfo, SettingsPath);
+  if (HostLayoutUnknown) return dentaro::AnswerWithoutTheHost(host, *Rec, ToldHostLayoutUnknown);
   return dentaro::AnswerEditorInput(host, *Rec, CopySpaces);
 }

@@ -148,13 +148,6 @@ HANDLE FAR3API OpenW(const OpenInfo* /*Info*/) noexcept {
 std::intptr_t FAR3API ProcessEditorInputW(const ProcessEditorInputInfo* Info) noexcept {
   if (Info == nullptr || StatedSize(Info) < kEditorInputUsedSize) return 0;
   Host host(HostInfo);
-  if (HostRecordShort) {
-    if (!ToldHostRecordShort &&
-        dentaro::KindOf(Host::kKeys, Info->Rec) == dentaro::KeyKind::BackSpacePress) {
-      ToldHostRecordShort = true;
-      dentaro::TellHostUnknown(host);
-    }
-    return 0;
-  }
+  if (HostRecordShort) return dentaro::AnswerWithoutTheHost(host, Info->Rec, ToldHostRecordShort);
   return dentaro::AnswerEditorInput(host, Info->Rec, CopySpaces);
 }
