@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "standin/far170/host.h"
+#include "tests/standin_hosts.h"
 
 namespace {
 
@@ -17,20 +18,16 @@ int TotalLines(const PluginStartupInfo& info) {
   return editor.TotalLines;
 }
 
+struct Served {
+  explicit Served(int lines) : editor(std::vector<std::string>(lines, "a")), host(editor) {}
+  PluginStartupInfo StartupInfo() { return host.StartupInfo(nullptr); }
+  static int TotalLines(const PluginStartupInfo& info) { return ::TotalLines(info); }
+  standin::Editor editor;
+  standin_far170::Host host;
+};
+
 TEST(StandIn170, TheNewestLivingHostServesWhateverTheOrderHostsGoIn) {
-  standin::Editor one({"a"});
-  standin::Editor two({"a", "b"});
-  standin::Editor three({"a", "b", "c"});
-  standin_far170::Host oldest(one);
-  const PluginStartupInfo info = oldest.StartupInfo(nullptr);
-  auto middle = std::make_unique<standin_far170::Host>(two);
-  auto newest = std::make_unique<standin_far170::Host>(three);
-  EXPECT_EQ(TotalLines(info), 3);
-  middle.reset();  // before the newer one
-  EXPECT_EQ(TotalLines(info), 3);
-  newest.reset();
-  EXPECT_EQ(TotalLines(info), 1);
-  EXPECT_EQ(oldest.CallLog(), (std::vector<std::string>{"GETINFO"}));
+  standin_hosts::ExpectTheNewestLivingHostServes<Served>();
 }
 
 TEST(StandIn170, EveryRecordsRootKeyLastsAsLongAsItsHost) {

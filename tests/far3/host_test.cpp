@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "standin/far3/host.h"
+#include "tests/standin_hosts.h"
 
 namespace {
 
@@ -42,20 +43,17 @@ TEST(StandIn3, EveryRecordsModuleNameLastsAsLongAsItsHost) {
   EXPECT_EQ(Text(third.ModuleName), std::u16string(300, u'x'));
 }
 
+struct Served {
+  explicit Served(int lines)
+      : editor(Editor::Of(std::vector<Text>(lines, u"a"))), host(editor, kGuid) {}
+  PluginStartupInfo StartupInfo() { return host.StartupInfo(); }
+  static std::intptr_t TotalLines(const PluginStartupInfo& info) { return ::TotalLines(info); }
+  Editor editor;
+  Host host;
+};
+
 TEST(StandIn3, TheNewestLivingHostServesWhateverTheOrderHostsGoIn) {
-  Editor one = Editor::Of({u"a"});
-  Editor two = Editor::Of({u"a", u"b"});
-  Editor three = Editor::Of({u"a", u"b", u"c"});
-  Host oldest(one, kGuid);
-  const PluginStartupInfo info = oldest.StartupInfo();
-  auto middle = std::make_unique<Host>(two, kGuid);
-  auto newest = std::make_unique<Host>(three, kGuid);
-  EXPECT_EQ(TotalLines(info), 3);
-  middle.reset();  // before the newer one
-  EXPECT_EQ(TotalLines(info), 3);
-  newest.reset();
-  EXPECT_EQ(TotalLines(info), 1);
-  EXPECT_EQ(oldest.CallLog(), (std::vector<std::string>{"GETINFO"}));
+  standin_hosts::ExpectTheNewestLivingHostServes<Served>();
 }
 
 // ---- The editor's answers --------------------------------------------------------
