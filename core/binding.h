@@ -164,11 +164,6 @@ constexpr bool SameEditorValues(long long streamBlock, long long columnBlock,
          delRemovesBlocks == kDelRemovesBlocks && cursorBeyondEnd == kCursorBeyondEnd;
 }
 
-struct EditorState;
-// The block and the options of a host's EditorInfo, into `state`.
-template <class Info>
-void ReadBlockAndOptions(const Info& info, EditorState& state);
-
 struct EditorState {
   outdent::Cursor cursor;
   bool locked;  // Ctrl+L: the editor refuses a line but still moves the cursor
@@ -181,6 +176,18 @@ struct EditorState {
   // at the end.
   bool cursorBeyondEnd;
 };
+
+// The block and the options of a host's EditorInfo, into `state`.
+template <class Info>
+void ReadBlockAndOptions(const Info& info, EditorState& state) {
+  const long long type = info.BlockType;
+  const unsigned long long options = info.Options;
+  state.block = type == kColumnBlock   ? BlockKind::Column
+                : type == kStreamBlock ? BlockKind::Stream
+                                       : BlockKind::None;
+  state.delRemovesBlocks = (options & kDelRemovesBlocks) != 0;
+  state.cursorBeyondEnd = (options & kCursorBeyondEnd) != 0;
+}
 
 template <class Unit>
 struct HostLine {
@@ -231,17 +238,6 @@ class EditorLines {
   TextBuffer<Unit> kept_;
   LineEnd<Unit> end_;
 };
-
-template <class Info>
-void ReadBlockAndOptions(const Info& info, EditorState& state) {
-  const long long type = info.BlockType;
-  const unsigned long long options = info.Options;
-  state.block = type == kColumnBlock   ? BlockKind::Column
-                : type == kStreamBlock ? BlockKind::Stream
-                                       : BlockKind::None;
-  state.delRemovesBlocks = (options & kDelRemovesBlocks) != 0;
-  state.cursorBeyondEnd = (options & kCursorBeyondEnd) != 0;
-}
 
 // Whether the editor's own BackSpace acts on the selected block: it deletes
 // a block while "Del removes blocks" is on, and a column block it edits on

@@ -28,11 +28,11 @@ bool CopySpaces;
 // Where the setting is kept; empty when no folder could be named.
 char SettingsPath[kMaxPathSize];
 
-// The host's startup record has a layout this module does not know: it then
-// leaves every key and the dialog alone. The user is told so at the first
+// The host's startup record has a layout this module does not know, so it
+// cannot be used: the module then leaves every key and the dialog alone. The user is told so at the first
 // BackSpace and whenever the dialog is asked for.
-bool HostLayoutUnknown;
-bool ToldHostLayoutUnknown;
+bool HostRecordUnusable;
+bool ToldHostRecordUnusable;
 
 // The configuration menu list handed to the host; it reads it after
 // GetPluginInfoW has returned, so it lives as long as the module.
@@ -79,7 +79,7 @@ int GetMinFarVersionW() noexcept { return kMinFarVersion; }
 // meaning. The setting is read once, here.
 void SetStartupInfoW(const PluginStartupInfo* Info) noexcept {
   std::memset(&HostInfo, 0, sizeof HostInfo);
-  HostLayoutUnknown = ToldHostLayoutUnknown = false;
+  HostRecordUnusable = ToldHostRecordUnusable = false;
   if (Info == nullptr) return;
   int size;
   std::memcpy(&size, Info, sizeof size);
@@ -93,7 +93,7 @@ void SetStartupInfoW(const PluginStartupInfo* Info) noexcept {
       HostInfo.Message = Info->Message;
       HostInfo.GetMsg = Info->GetMsg;
     }
-    HostLayoutUnknown = true;
+    HostRecordUnusable = true;
     return;
   }
   SettingsFilePathFromEnvironment(SettingsPath, sizeof SettingsPath);
@@ -118,7 +118,7 @@ void GetPluginInfoW(PluginInfo* Info) noexcept {
 // There is one menu entry, so the item number says nothing.
 int ConfigureW(int /*ItemNumber*/) noexcept {
   Host host(HostInfo, SettingsPath);
-  if (HostLayoutUnknown) {
+  if (HostRecordUnusable) {
     dentaro::TellHostUnknown(host);
     return 0;
   }
@@ -135,6 +135,7 @@ HANDLE OpenPluginW(int /*OpenFrom*/, INT_PTR /*Item*/) noexcept {
 int ProcessEditorInputW(const INPUT_RECORD* Rec) noexcept {
   if (Rec == nullptr) return 0;
   Host host(HostInfo, SettingsPath);
-  if (HostLayoutUnknown) return dentaro::AnswerWithoutTheHost(host, *Rec, ToldHostLayoutUnknown);
+  if (HostRecordUnusable)
+    return dentaro::AnswerWithoutTheHost(host, *Rec, ToldHostRecordUnusable);
   return dentaro::AnswerEditorInput(host, *Rec, CopySpaces);
 }

@@ -34,11 +34,11 @@ PluginStartupInfo HostInfo;
 // The one setting: blank lines take the reference line's indentation.
 bool CopySpaces;
 
-// The host's startup record is too short to reach every service used: the
-// module then leaves every key and the dialog alone, and tells the user so
+// The host's startup record is too short to reach every service used, so it
+// cannot be used: the module then leaves every key and the dialog alone, and tells the user so
 // at the first BackSpace and whenever the dialog is asked for.
-bool HostRecordShort;
-bool ToldHostRecordShort;
+bool HostRecordUnusable;
+bool ToldHostRecordUnusable;
 
 // The configuration menu list handed to the host; it reads it after
 // GetPluginInfoW has returned, so it lives as long as the module.
@@ -96,7 +96,7 @@ void FAR3API GetGlobalInfoW(GlobalInfo* Info) noexcept {
 // to tell the user why every event is left to the editor.
 void FAR3API SetStartupInfoW(const PluginStartupInfo* Info) noexcept {
   std::memset(&HostInfo, 0, sizeof HostInfo);
-  HostRecordShort = ToldHostRecordShort = false;
+  HostRecordUnusable = ToldHostRecordUnusable = false;
   if (Info == nullptr) return;
   std::size_t size = StatedSize(Info);
   if (size < kStartupInfoUsedSize) {
@@ -104,7 +104,7 @@ void FAR3API SetStartupInfoW(const PluginStartupInfo* Info) noexcept {
       HostInfo.Message = Info->Message;
       HostInfo.GetMsg = Info->GetMsg;
     }
-    HostRecordShort = true;
+    HostRecordUnusable = true;
     return;
   }
   if (size > sizeof HostInfo) size = sizeof HostInfo;
@@ -131,7 +131,7 @@ void FAR3API GetPluginInfoW(PluginInfo* Info) noexcept {
 // record is as good as any.
 std::intptr_t FAR3API ConfigureW(const ConfigureInfo* /*Info*/) noexcept {
   Host host(HostInfo);
-  if (HostRecordShort) {
+  if (HostRecordUnusable) {
     dentaro::TellHostUnknown(host);
     return 0;
   }
@@ -148,6 +148,7 @@ HANDLE FAR3API OpenW(const OpenInfo* /*Info*/) noexcept {
 std::intptr_t FAR3API ProcessEditorInputW(const ProcessEditorInputInfo* Info) noexcept {
   if (Info == nullptr || StatedSize(Info) < kEditorInputUsedSize) return 0;
   Host host(HostInfo);
-  if (HostRecordShort) return dentaro::AnswerWithoutTheHost(host, Info->Rec, ToldHostRecordShort);
+  if (HostRecordUnusable)
+    return dentaro::AnswerWithoutTheHost(host, Info->Rec, ToldHostRecordUnusable);
   return dentaro::AnswerEditorInput(host, Info->Rec, CopySpaces);
 }

@@ -34,7 +34,6 @@ class GuardedRecord {
   Record* As() {
     return reinterpret_cast<Record*>(bytes_.data());
   }
-  std::size_t Size() const { return size_; }
   // Whether every byte after the record is as it was made.
   bool GuardIntact() const {
     for (std::size_t at = size_; at < bytes_.size(); ++at)
@@ -44,7 +43,7 @@ class GuardedRecord {
   const std::vector<unsigned char>& Bytes() const { return bytes_; }
 
  private:
-  // 8-aligned, as a host's record is.
+  // Allocated, so aligned as a host's record is.
   std::vector<unsigned char> bytes_;
   std::size_t size_;
 };
