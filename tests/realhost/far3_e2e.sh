@@ -83,15 +83,25 @@ unzip -q "$zip" -d "$work/plugins"
 
 # Starts FAR on TARGET (a file: its editor; a folder: the panels) with
 # PROFILE and the package's plugins; more far3-run.sh options may follow.
+# FAR under Wine was seen, rarely (one start in some thousands, right after
+# the Wine prefix was made), to exit at once before its window showed, with
+# rc 1 and nothing on its error output: such a start is said and made once
+# more; a FAR that exits again fails the case.
 far_start() {
-  local profile=$1 target=$2 said
+  local profile=$1 target=$2 said attempt
   shift 2
   far_profile=$profile
-  said=$("$far3_run" -a "$arch" -b "$build" -s "$screen_session" -p "$work/plugins" \
-         -P "$profile" "$@" \
-         "$target") || { echo "FAR did not start: $said" >&2; return 1; }
-  far_state=${said##*state }
-  far_state=${far_state%)}
+  for attempt in 1 2; do
+    if said=$("$far3_run" -a "$arch" -b "$build" -s "$screen_session" -p "$work/plugins" \
+              -P "$profile" "$@" "$target" 2>"$work/start-error"); then
+      far_state=${said##*state }
+      far_state=${far_state%)}
+      return 0
+    fi
+    echo "FAR did not start (attempt $attempt): $said $(cat "$work/start-error")" >&2
+    grep -q 'exited before the editor showed' "$work/start-error" || return 1
+  done
+  return 1
 }
 
 far_quit() {
