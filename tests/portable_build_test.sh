@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# posix/ and far2l/ as a build for another system sees them, as far as this
+# machine can show it:
+#  1. macOS's and FreeBSD's tables (posix/system_calls_macos.cpp, _freebsd.cpp)
+#     compiled with POSIX.1-2008's declarations alone (no _GNU_SOURCE) and
+#     those of each system that this machine lacks, as tests/portable/SYSTEM/
+#     declares them from that system's manual pages: a Linux-only call, a
+#     call with Linux's arguments or a misspelt name stops it. It cannot
+#     show that the systems' own headers match these, nor link or run them.
+#  2. The portable table (POSIX.1-2008 alone) in a build of its own, posix/
+#     and the far2l module compiled strictly, and the tests of the file
+#     replacement and of the far2l settings run on it, here on Linux.
+# Usage: portable_build_test.sh SOURCE_DIR WORK_DIR CMAKE CXX_COMPILER
+set -euo pipefail
+source=$1 work=$2 cmake=$3 compiler=$4
+fail() { echo "portable_build: $*" >&2; exit 1; }
+strict=(-std=c++20 -fsyntax-only -Wall -Wextra -Werror -U_GNU_SOURCE -D_POSIX_C_SOURCE=200809L)
+for system in macos freebsd; do
+  "$compiler" "${strict[@]}" -I "$source/tests/portable/$system" \
+    -include "$source/tests/portable/$system/system.h" -I "$source" \
+    "$source/posix/system_calls_$system.cpp" || fail "the $system table does not compile"
+done
+echo "portable_build: the macos and freebsd tables compile against their systems' declarations"
+
+rm -rf "$work"
+"$cmake" -S "$source" -B "$work" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDENTARO_WERROR=ON \
+  -DCMAKE_CXX_COMPILER="$compiler" -DDENTARO_POSIX_SYSTEM=portable -DDENTARO_STRICT_POSIX=ON \
+  -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >"$work.configure.log" 2>&1 ||
+  { cat "$work.configure.log"; fail "configure failed"; }
+jobs=$(nproc); [ "$jobs" -le 6 ] || jobs=6
+"$cmake" --build "$work" -j"$jobs" --target replace_file_tests far2l_tests >"$work.build.log" 2>&1 ||
+  { tail -40 "$work.build.log"; fail "the strict build failed"; }
+for file in posix/replace_file.cpp posix/system_calls.cpp far2l/settings.cpp far2l/module.cpp; do
+  python3 - "$work/compile_commands.json" "$source/$file" <<'PY' || fail "$file is not compiled strictly"
+import json, sys
+commands = [c["command"] for c in json.load(open(sys.argv[1])) if c["file"] == sys.argv[2]]
+sys.exit(0 if any("-U_GNU_SOURCE" in c and "-D_POSIX_C_SOURCE=200809L" in c for c in commands) else 1)
+PY
+done
+"$work/bin/replace_file_tests" --gtest_brief=1 || fail "the file replacement's tests fail on the portable table"
+(cd "$work/far2l/dentaro/plug" && ./far2l_tests --gtest_brief=1) ||
+  fail "the far2l module's tests fail on the portable table"
+echo "portable_build: posix/ and far2l/ built strictly on the portable table, their tests passed"
