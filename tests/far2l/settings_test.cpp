@@ -149,7 +149,8 @@ struct HomeCase {
   const char* path;     // the settings file, under the test's folder "@"
 };
 
-// The folders the cases name, under "@": "home" and "start/rel" are usable,
+// The folders the cases name, under "@" (the working folder is "@/start",
+// as far2l's start folder): "home" and "start/rel" are usable,
 // "home-file" is a file, "tmp" is $TMPDIR, where "far2l_home_<user>_0" is
 // another user's and "far2l_home_<user>_1" is missing.
 const HomeCase kHomes[] = {
@@ -163,6 +164,8 @@ const HomeCase kHomes[] = {
      "@/home/.config/far2l/plugins/dentaro.ini"},
     {"no passwd entry, a relative $HOME: from the folder far2l started in", nullptr, "rel",
      "@/start", nullptr, "@/start/rel/.config/far2l/plugins/dentaro.ini"},
+    {"a relative $HOME without $PWD: from the working folder", nullptr, "rel", nullptr, nullptr,
+     "@/start/rel/.config/far2l/plugins/dentaro.ini"},
     {"a relative $HOME that is no folder there: the temporary folder", nullptr, "none",
      "@/start", nullptr, "@/tmp/far2l_home_%U_1/.config/far2l/plugins/dentaro.ini"},
     {"no passwd entry and no $HOME: the folder far2l chose in the temporary folder", nullptr,
@@ -207,11 +210,18 @@ TEST(Far2lSettingsFolder, TheHomeFolderIsFar2lsInEveryCase) {
   static std::string account;
   static bool hasAccount;
   static passwd entry;
+  static std::string working;
+  working = root + "/start";
   faults::Replaced table;
   table.Calls().getpwuid = [](uid_t) -> passwd* {
     if (!hasAccount) return nullptr;
     entry.pw_dir = account.data();
     return &entry;
+  };
+  // The working folder, where $PWD does not say where far2l started.
+  table.Calls().getcwd = [](char* path, std::size_t size) -> char* {
+    if (working.size() >= size) return nullptr;
+    return std::strcpy(path, working.c_str());
   };
   for (const HomeCase& c : kHomes) {
     SCOPED_TRACE(c.name);
