@@ -7,24 +7,16 @@
 #include <sys/types.h>
 #include <sys/acl.h>
 #include <sys/extattr.h>
-#include <sys/file.h>
-#include <fcntl.h>
-#include <stdio.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
-#include "posix/system_calls.h"
+#include "posix/system_calls_posix.h"
 
 namespace dentaro_posix {
 namespace {
 
-int RowOpenAt(int folder, const char* path, int flags, mode_t mode) {
-  return ::openat(folder, path, flags, mode);
-}
-
-ssize_t RowListAttributes(const char* path, char* names, std::size_t size) {
+ssize_t ListAttributes(const char* path, char* names, std::size_t size) {
   const ssize_t listed = ::extattr_list_link(path, EXTATTR_NAMESPACE_USER, names, size);
   if (listed <= 0 || names == nullptr) return listed;
   // "\3abc\2de" becomes "abc\0de\0": as long, each name moved one byte on.
@@ -39,7 +31,7 @@ ssize_t RowListAttributes(const char* path, char* names, std::size_t size) {
   return listed;
 }
 
-int RowHasAcl(const char* path) {
+int HasAcl(const char* path) {
   const acl_type_t type = ::lpathconf(path, _PC_ACL_NFS4) > 0 ? ACL_TYPE_NFS4 : ACL_TYPE_ACCESS;
   const acl_t acl = ::acl_get_link_np(path, type);
   if (acl == nullptr) return errno == EINVAL || errno == EOPNOTSUPP ? 0 : -1;
@@ -50,19 +42,17 @@ int RowHasAcl(const char* path) {
   return trivial ? 0 : 1;
 }
 
-int RowFlock(int fd, int operation) { return ::flock(fd, operation); }
+constexpr SystemCalls FreeBsdCalls() {
+  SystemCalls calls = posix_calls::Calls();
+  calls.listAttributes = ListAttributes;
+  calls.hasAcl = HasAcl;
+  return calls;
+}
 
 }  // namespace
 
 const char kSystemName[] = "freebsd";
 
-const SystemCalls kSystemCalls = {
-    RowOpenAt,     ::close,     ::read,      ::write,      ::fsync,   ::fstat,
-    ::fstatat,  ::fchmod,    ::fchown,    ::ftruncate,
-    nullptr,  // see above
-    ::renameat, ::unlinkat,  ::mkdirat,   ::faccessat,  ::readlinkat, RowListAttributes,
-    RowHasAcl,     RowFlock,       ::clock_gettime, ::nanosleep, ::getpid, ::geteuid,
-    ::getegid,  ::getpwuid,  ::getcwd,
-};
+constinit const SystemCalls kSystemCalls = FreeBsdCalls();
 
 }  // namespace dentaro_posix

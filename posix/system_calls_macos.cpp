@@ -5,60 +5,54 @@
 // written in place, so that they stay), and ACLs, which macOS keeps apart
 // from the extended attributes, found by acl_get_link_np.
 #include <fcntl.h>
-#include <stdio.h>
 #include <sys/acl.h>
-#include <sys/file.h>
 #include <sys/xattr.h>
-#include <unistd.h>
 
 #include <cerrno>
 
-#include "posix/system_calls.h"
+#include "posix/system_calls_posix.h"
 
 namespace dentaro_posix {
 namespace {
 
-int RowOpenAt(int folder, const char* path, int flags, mode_t mode) {
-  return ::openat(folder, path, flags, mode);
-}
-
-int RowFullFsync(int fd) {
+int FullFsync(int fd) {
   if (::fcntl(fd, F_FULLFSYNC) == 0) return 0;
   // A file system (or a folder) that takes no F_FULLFSYNC gets the plain one.
   if (errno == ENOTSUP || errno == EINVAL || errno == ENOTTY) return ::fsync(fd);
   return -1;
 }
 
-int RowReserve(int fd, off_t, off_t size) {
+int Reserve(int fd, off_t, off_t size) {
   // From the file's physical end: the blocks past its size that it holds
   // already count towards it.
   fstore_t store = {F_ALLOCATEALL, F_PEOFPOSMODE, 0, size, 0};
   return ::fcntl(fd, F_PREALLOCATE, &store) == -1 ? -1 : 0;
 }
 
-ssize_t RowListAttributes(const char* path, char* names, std::size_t size) {
+ssize_t ListAttributes(const char* path, char* names, std::size_t size) {
   return ::listxattr(path, names, size, XATTR_NOFOLLOW);
 }
 
-int RowHasAcl(const char* path) {
+int HasAcl(const char* path) {
   const acl_t acl = ::acl_get_link_np(path, ACL_TYPE_EXTENDED);
   if (acl == nullptr) return errno == ENOENT || errno == ENOTSUP ? 0 : -1;
   ::acl_free(acl);
   return 1;
 }
 
-int RowFlock(int fd, int operation) { return ::flock(fd, operation); }
+constexpr SystemCalls MacOsCalls() {
+  SystemCalls calls = posix_calls::Calls();
+  calls.fsync = FullFsync;
+  calls.reserve = Reserve;
+  calls.listAttributes = ListAttributes;
+  calls.hasAcl = HasAcl;
+  return calls;
+}
 
 }  // namespace
 
 const char kSystemName[] = "macos";
 
-const SystemCalls kSystemCalls = {
-    RowOpenAt,     ::close,     ::read,      ::write,      RowFullFsync, ::fstat,
-    ::fstatat,  ::fchmod,    ::fchown,    ::ftruncate,  RowReserve,   ::renameat,
-    ::unlinkat, ::mkdirat,   ::faccessat, ::readlinkat, RowListAttributes,
-    RowHasAcl,     RowFlock,       ::clock_gettime, ::nanosleep, ::getpid, ::geteuid,
-    ::getegid,  ::getpwuid,  ::getcwd,
-};
+constinit const SystemCalls kSystemCalls = MacOsCalls();
 
 }  // namespace dentaro_posix

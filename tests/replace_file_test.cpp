@@ -61,6 +61,15 @@ int Replace(const fs::path& path, const std::string& bytes, const ReplaceOptions
   return Replace(path, bytes, replacement, options);
 }
 
+// The same with the calls `put` changes in the table, for that one
+// replacement.
+int ReplaceWith(void (*put)(faults::SystemCalls& calls), const fs::path& path,
+                const std::string& bytes, FileReplacement& replacement) {
+  faults::Replaced table;
+  put(table.Calls());
+  return Replace(path, bytes, replacement);
+}
+
 class ReplaceFile : public testing::Test {
  protected:
   void SetUp() override {
@@ -250,6 +259,7 @@ struct FaultCase {
   int error;
   Step step;
   bool renamed;  // the failure comes after the rename: the file is new
+  InPlace way = InPlace::kNo;
 };
 
 const FaultCase kReplacedFaults[] = {
@@ -274,11 +284,30 @@ const FaultCase kReplacedFaults[] = {
     {"fsync of the folder fails",
      [](faults::SystemCalls& c) { c.fsync = faults::FailingFsync<true>; }, EIO, Step::kFolder,
      true},
+    // What no rename may replace is written in place, the file kept: a file
+    // mounted where it stands (a bind mount: containers, some dotfile
+    // set-ups), whose rename is refused; and, where a system keeps ACLs
+    // apart from extended attributes (macOS, FreeBSD), a file with one,
+    // which the table's entry for them finds before the attributes are
+    // asked. The room is taken first where the system can; the text lands
+    // where it cannot.
+    {"a mount point: the rename refused (EBUSY)",
+     [](faults::SystemCalls& c) { c.renameat = faults::FailingRename<EBUSY>; }, 0, Step::kNone,
+     false, InPlace::kMountPoint},
+    {"a file with an ACL", [](faults::SystemCalls& c) { c.hasAcl = [](const char*) { return 1; }; },
+     0, Step::kNone, false, InPlace::kAcl},
+    {"a file with an ACL, on a system that takes no room first",
+     [](faults::SystemCalls& c) {
+       c.hasAcl = [](const char*) { return 1; };
+       c.reserve = nullptr;
+     },
+     0, Step::kNone, false, InPlace::kAcl},
 };
 
 // Replacing: each failure is reported with its errno value, the temporary
 // file is removed, and the old file stays whole, the same file (or, once
-// renamed, the new one is there whole).
+// renamed, the new one is there whole); a call that cannot do its part has
+// the file written in place, whole.
 TEST_F(ReplaceFile, EachFailingCallLeavesTheOldFileWholeAndNoTemporary) {
   for (const FaultCase& c : kReplacedFaults) {
     SCOPED_TRACE(c.what);
@@ -286,14 +315,10 @@ TEST_F(ReplaceFile, EachFailingCallLeavesTheOldFileWholeAndNoTemporary) {
     WriteFile(doc, "old text");
     const ino_t inode = StatOf(doc).st_ino;
     FileReplacement replacement;
-    {
-      faults::Replaced table;
-      c.put(table.Calls());
-      EXPECT_EQ(Replace(doc, "new text", replacement), c.error);
-    }
+    EXPECT_EQ(ReplaceWith(c.put, doc, "new text", replacement), c.error);
     EXPECT_EQ(replacement.Failed(), c.step);
-    EXPECT_EQ(replacement.Way(), InPlace::kNo);
-    EXPECT_EQ(ReadFile(doc), c.renamed ? "new text" : "old text");
+    EXPECT_EQ(replacement.Way(), c.way);
+    EXPECT_EQ(ReadFile(doc), c.renamed || c.error == 0 ? "new text" : "old text");
     EXPECT_EQ(StatOf(doc).st_ino == inode, !c.renamed);
     EXPECT_EQ(Names(folder_), std::vector<std::string>{"doc"}) << "the temporary file is gone";
   }
@@ -319,11 +344,7 @@ TEST_F(ReplaceFile, EachFailingCallInPlaceIsReported) {
     WriteFile(doc, "old");
     fs::create_hard_link(doc, Path("other"));
     FileReplacement replacement;
-    {
-      faults::Replaced table;
-      c.put(table.Calls());
-      EXPECT_EQ(Replace(doc, "a longer new text", replacement), c.error);
-    }
+    EXPECT_EQ(ReplaceWith(c.put, doc, "a longer new text", replacement), c.error);
     EXPECT_EQ(replacement.Way(), InPlace::kHardLinks);
     EXPECT_EQ(replacement.Failed(), c.step);
     if (c.step == Step::kRoom) {
@@ -519,26 +540,8 @@ TEST_F(ReplaceFile, AFileAtTheLongestPathIsReplaced) {
   EXPECT_EQ(Names(folder), std::vector<std::string>{name});
 }
 
-// A file mounted where it stands (a bind mount: containers, some dotfile
-// set-ups) cannot be renamed over (EBUSY): it is written in place. Through
-// the table here; in a real bind mount below where the system lets this
-// process make one.
-TEST_F(ReplaceFile, AMountedFileIsWrittenInPlace) {
-  const fs::path doc = Path("doc");
-  WriteFile(doc, "old");
-  const ino_t inode = StatOf(doc).st_ino;
-  FileReplacement replacement;
-  {
-    faults::Replaced table;
-    table.Calls().renameat = faults::FailingRename<EBUSY>;
-    EXPECT_EQ(Replace(doc, "a longer new text", replacement), 0);
-  }
-  EXPECT_EQ(replacement.Way(), InPlace::kMountPoint);
-  EXPECT_EQ(ReadFile(doc), "a longer new text");
-  EXPECT_EQ(StatOf(doc).st_ino, inode);
-  EXPECT_EQ(Names(folder_), std::vector<std::string>{"doc"});
-}
-
+// A real bind mount, where the system lets this process make one (the
+// table's EBUSY stands for it above).
 TEST_F(ReplaceFile, ARealBindMountIsWrittenInPlace) {
   const fs::path source = Path("dotfiles");
   fs::create_directory(source);
@@ -563,34 +566,6 @@ TEST_F(ReplaceFile, ARealBindMountIsWrittenInPlace) {
   EXPECT_EQ(ReadFile(source / "doc"), "new text") << "the mounted file took the text";
   EXPECT_EQ(ReadFile(doc), "under the mount");
   EXPECT_EQ(Names(folder_), (std::vector<std::string>{"doc", "dotfiles"}));
-}
-
-// Where a system keeps ACLs apart from extended attributes (macOS, FreeBSD),
-// a file with one is written in place, so that it keeps it: the table's
-// entry for them, put in here, is asked before the attributes.
-TEST_F(ReplaceFile, AFileWithAnAclIsWrittenInPlace) {
-  const fs::path doc = Path("doc");
-  WriteFile(doc, "old");
-  const ino_t inode = StatOf(doc).st_ino;
-  FileReplacement replacement;
-  {
-    faults::Replaced table;
-    table.Calls().hasAcl = [](const char*) { return 1; };
-    EXPECT_EQ(Replace(doc, "new", replacement), 0);
-  }
-  EXPECT_EQ(replacement.Way(), InPlace::kAcl);
-  EXPECT_EQ(StatOf(doc).st_ino, inode);
-  EXPECT_EQ(ReadFile(doc), "new");
-  {
-    // Without the system's room reservation, writing in place still works.
-    faults::Replaced table;
-    table.Calls().hasAcl = [](const char*) { return 1; };
-    table.Calls().reserve = nullptr;
-    FileReplacement again;
-    EXPECT_EQ(Replace(doc, "a longer text", again), 0);
-    EXPECT_EQ(again.Way(), InPlace::kAcl);
-  }
-  EXPECT_EQ(ReadFile(doc), "a longer text");
 }
 
 }  // namespace
