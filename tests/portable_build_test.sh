@@ -15,12 +15,18 @@ set -euo pipefail
 source=$1 work=$2 cmake=$3 compiler=$4
 fail() { echo "portable_build: $*" >&2; exit 1; }
 strict=(-std=c++20 -fsyntax-only -Wall -Wextra -Werror -U_GNU_SOURCE -D_POSIX_C_SOURCE=200809L)
-for system in macos freebsd; do
-  "$compiler" "${strict[@]}" -I "$source/tests/portable/$system" \
-    -include "$source/tests/portable/$system/system.h" -I "$source" \
-    "$source/posix/system_calls_$system.cpp" || fail "the $system table does not compile"
+# clang too, where it is at hand: the compiler of both systems.
+compilers=("$compiler")
+if command -v clang++ >/dev/null; then compilers+=(clang++); fi
+for cxx in "${compilers[@]}"; do
+  for system in macos freebsd; do
+    "$cxx" "${strict[@]}" -I "$source/tests/portable/$system" \
+      -include "$source/tests/portable/$system/system.h" -I "$source" \
+      "$source/posix/system_calls_$system.cpp" || fail "the $system table does not compile ($cxx)"
+  done
 done
-echo "portable_build: the macos and freebsd tables compile against their systems' declarations"
+echo "portable_build: the macos and freebsd tables compile against their systems' declarations" \
+  "(${compilers[*]})"
 
 rm -rf "$work"
 "$cmake" -S "$source" -B "$work" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDENTARO_WERROR=ON \
