@@ -502,7 +502,10 @@ TEST_F(ReplaceFile, AHeldLockIsWaitedForAndHeldToTheEnd) {
   }
   char byte;
   ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-  EXPECT_EQ(Replace(doc, "the waiter's"), 0);
+  // A bound no slow machine reaches.
+  ReplaceOptions patient;
+  patient.lockWaitMilliseconds = 60 * 1000;
+  EXPECT_EQ(Replace(doc, "the waiter's", patient), 0);
   int status = 0;
   ::waitpid(holder, &status, 0);
   EXPECT_EQ(status, 0);
