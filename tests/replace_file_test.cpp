@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -541,6 +542,37 @@ TEST_F(ReplaceFile, AFileAtTheLongestPathIsReplaced) {
   EXPECT_GT(std::strlen(replacement.Temporary()), 4096u);
   EXPECT_EQ(ReadFile(doc), "new");
   EXPECT_EQ(Names(folder), std::vector<std::string>{name});
+}
+
+// A file with an access control list beyond its permission bits (another
+// user may read it) keeps it: written in place, found as an ACL where the
+// table keeps those apart (macOS, FreeBSD), else as the attribute Linux
+// keeps it in. A table that knows neither cannot keep it.
+TEST_F(ReplaceFile, AFileWithAnAclKeepsIt) {
+  const dentaro_posix::SystemCalls& calls = dentaro_posix::kSystemCalls;
+  if (calls.hasAcl == nullptr && calls.listAttributes == nullptr)
+    GTEST_SKIP() << "the " << dentaro_posix::kSystemName << " table knows no ACLs";
+  const fs::path doc = Path("doc");
+  WriteFile(doc, "old");
+  // Linux's POSIX ACL, as setfacl -m u:65534:r writes it: a version, then
+  // tag, permissions and id of each entry.
+  struct Entry {
+    std::uint16_t tag, permissions;
+    std::uint32_t id;
+  };
+  struct {
+    std::uint32_t version = 2;
+    Entry entries[5] = {{0x01, 6, ~0u}, {0x02, 4, kNobody}, {0x04, 4, ~0u}, {0x10, 4, ~0u},
+                        {0x20, 4, ~0u}};
+  } const acl;
+  if (::setxattr(doc.c_str(), "system.posix_acl_access", &acl, sizeof acl, 0) != 0)
+    GTEST_SKIP() << "this file system keeps no ACLs: " << std::strerror(errno);
+  FileReplacement replacement;
+  EXPECT_EQ(Replace(doc, "new", replacement), 0);
+  EXPECT_EQ(replacement.Way(), calls.hasAcl != nullptr ? InPlace::kAcl : InPlace::kAttributes);
+  EXPECT_EQ(ReadFile(doc), "new");
+  EXPECT_EQ(::getxattr(doc.c_str(), "system.posix_acl_access", nullptr, 0),
+            static_cast<ssize_t>(sizeof acl));
 }
 
 // A real bind mount, where the system lets this process make one (the
