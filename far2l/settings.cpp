@@ -1,11 +1,11 @@
 #include "far2l/settings.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -21,9 +21,6 @@ constexpr char kFileName[] = "/plugins/dentaro.ini";
 constexpr char kSection[] = "[Dentaro]";
 constexpr char kKey[] = "CopySpaces";
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
-// What saves of earlier versions named their temporary files beside the
-// settings file: this and six letters or digits.
-constexpr char kOldTemporaryPrefix[] = ".dentaro.ini.";
 // A settings file larger than this is not one of ours: it is left alone,
 // and a save never makes the file larger.
 constexpr std::size_t kMaxFileSize = 64 * 1024;
@@ -54,8 +51,16 @@ class PathBuilder {
   }
   bool Fits() const { return fits_ && size_ > 0; }
   void Clear() {
+    used_ = 0;
+    fits_ = true;
     if (size_ > 0) path_[0] = '\0';
   }
+  const char* Text() const { return path_; }
+  // The room after what was added, for a call to fill; Added then counts
+  // what it put there.
+  char* Rest() { return path_ + used_; }
+  std::size_t RestSize() const { return fits_ ? size_ - used_ : 0; }
+  void Added(std::size_t length) { used_ += length; }
 
  private:
   char* path_;
@@ -300,11 +305,80 @@ struct Copier {
   }
 };
 
-// Removes what saves of earlier versions left in the settings file's folder.
-void RemoveOldTemporaries(const char* folder) {
-  Descriptor directory;
-  if (dentaro_posix::Open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0, directory.Slot()) == 0)
-    dentaro_posix::RemoveTemporaries(directory.Get(), kOldTemporaryPrefix);
+// ---- far2l's home folder, as far2l decides it -----------------------------------
+// (GetMyHome and GetTempSubdirUncached in far2l's utils/src/InMy.cpp, the
+// same from 2.6.0 to 2.8.0.) far2l makes a folder it wants there that is
+// missing; the plugin never makes one: it starts after far2l, so what far2l
+// could make is there by then.
+
+// Whether far2l takes `folder` for a folder it may use (its EnsureDir): a
+// folder (links followed) that its permission bits let the user write, or
+// in which the user may make a file (far2l tries one; the system is asked
+// here).
+bool IsUsableFolder(const char* folder, bool privateToUser) {
+  struct stat about;
+  if (dentaro_posix::Stat(folder, &about) != 0 || !S_ISDIR(about.st_mode)) return false;
+  const uid_t user = dentaro_posix::EffectiveUser();
+  if (privateToUser && about.st_uid != user && about.st_uid != 0) return false;
+  return user == 0 || (about.st_mode & S_IWOTH) != 0 ||
+         ((about.st_mode & S_IWUSR) != 0 && about.st_uid == user) ||
+         ((about.st_mode & S_IWGRP) != 0 && about.st_gid == dentaro_posix::EffectiveGroup()) ||
+         dentaro_posix::AccessAt(AT_FDCWD, folder, W_OK | X_OK) == 0;
+}
+
+// far2l's folder in the temporary folder for a user with no home:
+// $far2l_home_tmp, which far2l sets to the one it chose, else the one it
+// would choose: in $TMPDIR (a full path), /tmp or /var/tmp,
+// "far2l_home_<user>_<n>" (both hexadecimal), the first n that is missing or
+// is the user's.
+bool TemporaryHome(PathBuilder& home) {
+  const char* chosen = std::getenv("far2l_home_tmp");
+  if (IsSet(chosen)) return home.Add(chosen);
+  const char* temporary = std::getenv("TMPDIR");
+  if (!IsFullPath(temporary) || !IsUsableFolder(temporary, false))
+    temporary = IsUsableFolder("/tmp", false) ? "/tmp" : IsUsableFolder("/var/tmp", false) ? "/var/tmp" : "";
+  home.AddFolder(temporary);
+  home.Add("/far2l_home_");
+  const PathBuilder base = home;
+  for (unsigned n = 0; n < 0x1000; ++n) {
+    char subfolder[40];
+    std::snprintf(subfolder, sizeof subfolder, "%llx_%x",
+                  static_cast<unsigned long long>(dentaro_posix::EffectiveUser()), n);
+    home = base;
+    if (!home.Add(subfolder)) return false;
+    struct stat about;
+    if (dentaro_posix::Stat(home.Text(), &about) == ENOENT || IsUsableFolder(home.Text(), true))
+      return true;
+  }
+  return false;
+}
+
+// far2l's home folder into `home`: the account's home folder when far2l may
+// use it, else $HOME when it may (a relative one taken from the folder
+// far2l started in, $PWD, and made a full path, so that it names the same
+// folder wherever the panels go), else its folder in the temporary folder.
+// An empty $HOME is far2l's "" (its folder check takes it): the settings
+// then lie under "/.config".
+bool Far2lHome(PathBuilder& home) {
+  const char* account = dentaro_posix::AccountHome(dentaro_posix::EffectiveUser());
+  if (IsSet(account) && IsUsableFolder(account, false)) return home.Add(account);
+  const char* variable = std::getenv("HOME");
+  if (variable != nullptr && variable[0] == '\0') return true;
+  if (variable != nullptr && IsFullPath(variable)) {
+    if (IsUsableFolder(variable, false)) return home.Add(variable);
+  } else if (variable != nullptr) {
+    const char* started = std::getenv("PWD");
+    if (IsFullPath(started)) {
+      home.AddFolder(started);
+    } else {
+      char* working = home.Rest();
+      if (!dentaro_posix::WorkingFolder(working, home.RestSize())) return false;
+      home.Added(std::strlen(working));
+    }
+    if (home.Add("/") && home.Add(variable) && IsUsableFolder(home.Text(), false)) return true;
+    home.Clear();
+  }
+  return TemporaryHome(home);
 }
 
 }  // namespace
@@ -318,7 +392,7 @@ bool SettingsFilePath(const char* farSettings, const char* xdgConfigHome, const 
   } else {
     if (IsFullPath(xdgConfigHome)) {
       builder.AddFolder(xdgConfigHome);
-    } else if (IsSet(home)) {
+    } else if (home != nullptr) {
       builder.AddFolder(home);
       builder.Add("/.config");
     } else {
@@ -340,16 +414,15 @@ bool SettingsFilePath(const char* farSettings, const char* xdgConfigHome, const 
 }
 
 bool SettingsFilePathFromEnvironment(char* path, std::size_t size) {
-  const char* home = nullptr;
-  struct stat status;
-  if (const passwd* account = getpwuid(geteuid());
-      account != nullptr && IsSet(account->pw_dir) && stat(account->pw_dir, &status) == 0 &&
-      S_ISDIR(status.st_mode))
-    home = account->pw_dir;
-  else
-    home = std::getenv("HOME");
-  return SettingsFilePath(std::getenv("FARSETTINGS"), std::getenv("XDG_CONFIG_HOME"), home,
-                          path, size);
+  HeapBytes home;
+  if (!home.Allocate(kMaxPathSize)) {
+    PathBuilder(path, size).Clear();
+    return false;
+  }
+  PathBuilder builder(home.Data(), kMaxPathSize);
+  const bool named = Far2lHome(builder) && builder.Fits();
+  return SettingsFilePath(std::getenv("FARSETTINGS"), std::getenv("XDG_CONFIG_HOME"),
+                          named ? home.Text() : nullptr, path, size);
 }
 
 bool LoadSettings(const char* path) {
@@ -393,12 +466,8 @@ int SaveSettings(const char* path, bool on) {
   dentaro_posix::FileReplacement replacement;
   dentaro_posix::ReplaceOptions options;
   options.newFileMode = 0600;
-  options.removeLeftovers = true;
   int error = replacement.Begin(path, text.Length(), options);
-  if (error == 0) {
-    RemoveOldTemporaries(folder.Text());
-    error = replacement.Write(text.Text(), text.Length());
-  }
+  if (error == 0) error = replacement.Write(text.Text(), text.Length());
   if (error == 0) error = replacement.Finish();
   return error;
 }

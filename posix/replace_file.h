@@ -1,8 +1,11 @@
 // Replacing a file's contents on POSIX so that the file stays what it was
 // (the link that leads to it, its other names, owner, group, permissions,
-// extended attributes), a crash never leaves it half old and half new where
-// that can be helped, and a file the user may not write is never written.
-// Every system call goes through posix/system_calls.h.
+// extended attributes, ACL, a mount over it), a crash never leaves it half
+// old and half new where that can be helped, and a file the user may not
+// write is never written. Every system call goes through
+// posix/system_calls.h. It works relative to the folder it holds open
+// (openat, renameat, ...), so any path the system takes for the file works,
+// however long the temporary file's full path would be.
 //
 // The rule, by what stands at the path:
 //
@@ -18,6 +21,9 @@
 //   another user's file, or of a group    in place: owner and group stay
 //     the user cannot give a new file
 //   a file with extended attributes       in place: they stay
+//     or an ACL
+//   a file mounted there (bind mount)     in place, once the rename is refused
+//                                         (EBUSY)
 //   a file in a folder the user may not   in place
 //     write (or not read, to flush it)
 //   a file without write permission for   refused: EACCES (EROFS on a read-only
@@ -42,14 +48,11 @@ namespace dentaro_posix {
 // no UTF-8 character is split, and then a hash of the whole name: the
 // temporary name still fits in 255 bytes and belongs to this file alone.
 // Always NUL-terminated; at most kTemporaryPrefixSize bytes with the NUL.
+// A replacement only ever removes the one temporary file it made itself
+// (the same file, found where it made it), never another by its name: what
+// an interrupted replacement left stays for the user to see.
 constexpr std::size_t kTemporaryPrefixSize = 256 - 6;
 void TemporaryPrefix(const char* fileName, char (&prefix)[kTemporaryPrefixSize]);
-
-// Removes from the open folder `folderFd` every regular file named `prefix`
-// followed by exactly six letters or digits (what an interrupted save of
-// ours leaves). 0, or why the folder could not be listed or one file not
-// removed; the others are removed anyway.
-int RemoveTemporaries(int folderFd, const char* prefix);
 
 // Why the new contents go into the file itself.
 enum class InPlace {
@@ -58,6 +61,11 @@ enum class InPlace {
   kOtherOwner,     // it belongs to another user
   kGroup,          // its group is one the user cannot give a new file
   kAttributes,     // it has extended attributes
+  kAcl,            // it has an access control list (kept apart from extended
+                   // attributes on macOS and FreeBSD)
+  kMountPoint,     // it is mounted there (a bind mount): no rename may
+                   // replace it; found at the rename, and the temporary
+                   // file's text then copied into it
   kFolderWrite,    // its folder may not be written
   kFolderRead,     // its folder may not be read, so a rename could not be flushed
 };
@@ -78,13 +86,12 @@ enum class Step {
 struct ReplaceOptions {
   // A new file's permissions, less the process's umask.
   mode_t newFileMode = 0666;
-  // Whether to remove the temporaries that interrupted replacements of this
-  // file left beside it. They are removed only under an exclusive lock on
-  // the folder (flock), which the replacement then holds to its end, so
-  // that no replacement that asks the same, in any process, loses its own:
-  // where the lock is held already, or the folder takes none, they stay
-  // (and the replacement goes on, never waiting for the lock).
-  bool removeLeftovers = false;
+  // How long to wait for the folder's lock (flock, exclusive), which every
+  // replacement takes and holds to its end, so that replacements in the
+  // same folder, in any process, follow one another. Past that (a holder
+  // that hangs), or where the folder takes no lock, it goes on without:
+  // it never touches another's files, so none fails for the other.
+  long lockWaitMilliseconds = 2000;
 };
 
 // One replacement: Begin, Write the bytes in order, Finish. Abandoned (the
@@ -123,6 +130,12 @@ class FileReplacement {
   struct Paths;
   int Fail(Step step, int error);
   int Resolve(const char* path);
+  int OpenFolder(int base, const char* folder);
+  void LockFolder(long milliseconds);
+  int OpenInPlace();
+  int CopyTemporaryInPlace();
+  int FinishInPlace();
+  void RemoveTemporary();
   int BeginInPlace(std::size_t size);
   int BeginTemporary(mode_t mode);
   void Abandon();
@@ -130,6 +143,10 @@ class FileReplacement {
   Paths* paths_ = nullptr;
   int fd_ = -1;        // the temporary file, or the file written in place
   int folderFd_ = -1;  // the folder, to flush the rename and hold the lock
+                       // (-1 where it may not be read: paths then)
+  const char* name_ = nullptr;  // the file's name in it
+  dev_t temporaryDevice_ = 0;   // the temporary file this replacement made
+  ino_t temporaryInode_ = 0;
   bool exists_ = false;
   bool temporaryMade_ = false;
   bool finished_ = false;

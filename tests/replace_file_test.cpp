@@ -4,13 +4,17 @@
 // handled, and the leftovers of interrupted saves.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -56,6 +60,15 @@ int Replace(const fs::path& path, const std::string& bytes, FileReplacement& rep
 int Replace(const fs::path& path, const std::string& bytes, const ReplaceOptions& options = {}) {
   FileReplacement replacement;
   return Replace(path, bytes, replacement, options);
+}
+
+// The same with the calls `put` changes in the table, for that one
+// replacement.
+int ReplaceWith(void (*put)(faults::SystemCalls& calls), const fs::path& path,
+                const std::string& bytes, FileReplacement& replacement) {
+  faults::Replaced table;
+  put(table.Calls());
+  return Replace(path, bytes, replacement);
 }
 
 class ReplaceFile : public testing::Test {
@@ -141,7 +154,9 @@ const KindCase kKinds[] = {
     {"a file with an extended attribute",
      [](const fs::path& f) {
        WriteFile(f / "doc", "old");
-       return ::setxattr((f / "doc").c_str(), "user.dentaro.test", "kept", 4, 0) == 0;
+       // A table that knows no attributes (the portable one) cannot keep them.
+       return dentaro_posix::kSystemCalls.listAttributes != nullptr &&
+              ::setxattr((f / "doc").c_str(), "user.dentaro.test", "kept", 4, 0) == 0;
      },
      0, InPlace::kAttributes, "doc",
      [](const fs::path& f) {
@@ -245,6 +260,7 @@ struct FaultCase {
   int error;
   Step step;
   bool renamed;  // the failure comes after the rename: the file is new
+  InPlace way = InPlace::kNo;
 };
 
 const FaultCase kReplacedFaults[] = {
@@ -256,7 +272,7 @@ const FaultCase kReplacedFaults[] = {
     {"the disk fills up after the first byte",
      [](faults::SystemCalls& c) { c.write = faults::WriteOneByteThenFail<ENOSPC>; }, ENOSPC,
      Step::kTemporary, false},
-    {"no file can be made (ENOSPC)", [](faults::SystemCalls& c) { c.open = faults::FullDiskOpen; },
+    {"no file can be made (ENOSPC)", [](faults::SystemCalls& c) { c.openat = faults::FullDiskOpen; },
      ENOSPC, Step::kMakeTemporary, false},
     {"fsync of the file fails",
      [](faults::SystemCalls& c) { c.fsync = faults::FailingFsync<false>; }, EIO, Step::kTemporary,
@@ -264,16 +280,35 @@ const FaultCase kReplacedFaults[] = {
     {"closing the file reports a failed write",
      [](faults::SystemCalls& c) { c.close = faults::FailingCloseOfFiles; }, EIO, Step::kTemporary,
      false},
-    {"rename fails", [](faults::SystemCalls& c) { c.rename = faults::FailingRename; }, EIO,
+    {"rename fails", [](faults::SystemCalls& c) { c.renameat = faults::FailingRename<>; }, EIO,
      Step::kRename, false},
     {"fsync of the folder fails",
      [](faults::SystemCalls& c) { c.fsync = faults::FailingFsync<true>; }, EIO, Step::kFolder,
      true},
+    // What no rename may replace is written in place, the file kept: a file
+    // mounted where it stands (a bind mount: containers, some dotfile
+    // set-ups), whose rename is refused; and, where a system keeps ACLs
+    // apart from extended attributes (macOS, FreeBSD), a file with one,
+    // which the table's entry for them finds before the attributes are
+    // asked. The room is taken first where the system can; the text lands
+    // where it cannot.
+    {"a mount point: the rename refused (EBUSY)",
+     [](faults::SystemCalls& c) { c.renameat = faults::FailingRename<EBUSY>; }, 0, Step::kNone,
+     false, InPlace::kMountPoint},
+    {"a file with an ACL", [](faults::SystemCalls& c) { c.hasAcl = [](const char*) { return 1; }; },
+     0, Step::kNone, false, InPlace::kAcl},
+    {"a file with an ACL, on a system that takes no room first",
+     [](faults::SystemCalls& c) {
+       c.hasAcl = [](const char*) { return 1; };
+       c.reserve = nullptr;
+     },
+     0, Step::kNone, false, InPlace::kAcl},
 };
 
 // Replacing: each failure is reported with its errno value, the temporary
 // file is removed, and the old file stays whole, the same file (or, once
-// renamed, the new one is there whole).
+// renamed, the new one is there whole); a call that cannot do its part has
+// the file written in place, whole.
 TEST_F(ReplaceFile, EachFailingCallLeavesTheOldFileWholeAndNoTemporary) {
   for (const FaultCase& c : kReplacedFaults) {
     SCOPED_TRACE(c.what);
@@ -281,14 +316,10 @@ TEST_F(ReplaceFile, EachFailingCallLeavesTheOldFileWholeAndNoTemporary) {
     WriteFile(doc, "old text");
     const ino_t inode = StatOf(doc).st_ino;
     FileReplacement replacement;
-    {
-      faults::Replaced table;
-      c.put(table.Calls());
-      EXPECT_EQ(Replace(doc, "new text", replacement), c.error);
-    }
+    EXPECT_EQ(ReplaceWith(c.put, doc, "new text", replacement), c.error);
     EXPECT_EQ(replacement.Failed(), c.step);
-    EXPECT_EQ(replacement.Way(), InPlace::kNo);
-    EXPECT_EQ(ReadFile(doc), c.renamed ? "new text" : "old text");
+    EXPECT_EQ(replacement.Way(), c.way);
+    EXPECT_EQ(ReadFile(doc), c.renamed || c.error == 0 ? "new text" : "old text");
     EXPECT_EQ(StatOf(doc).st_ino == inode, !c.renamed);
     EXPECT_EQ(Names(folder_), std::vector<std::string>{"doc"}) << "the temporary file is gone";
   }
@@ -296,7 +327,7 @@ TEST_F(ReplaceFile, EachFailingCallLeavesTheOldFileWholeAndNoTemporary) {
 
 const FaultCase kInPlaceFaults[] = {
     {"the disk is full: its room cannot be taken",
-     [](faults::SystemCalls& c) { c.fallocate = faults::FullDiskFallocate; }, ENOSPC, Step::kRoom,
+     [](faults::SystemCalls& c) { c.reserve = faults::FullDiskReserve; }, ENOSPC, Step::kRoom,
      false},
     {"a write fails", [](faults::SystemCalls& c) { c.write = faults::FailingWrite<EIO>; }, EIO,
      Step::kInPlace, false},
@@ -314,11 +345,7 @@ TEST_F(ReplaceFile, EachFailingCallInPlaceIsReported) {
     WriteFile(doc, "old");
     fs::create_hard_link(doc, Path("other"));
     FileReplacement replacement;
-    {
-      faults::Replaced table;
-      c.put(table.Calls());
-      EXPECT_EQ(Replace(doc, "a longer new text", replacement), c.error);
-    }
+    EXPECT_EQ(ReplaceWith(c.put, doc, "a longer new text", replacement), c.error);
     EXPECT_EQ(replacement.Way(), InPlace::kHardLinks);
     EXPECT_EQ(replacement.Failed(), c.step);
     if (c.step == Step::kRoom) {
@@ -331,7 +358,7 @@ TEST_F(ReplaceFile, EachFailingCallInPlaceIsReported) {
 
 // Every call of the table fails every other time with EINTR, and writes
 // put at most 3 bytes a call: every way of replacing still writes the text
-// exactly, and removes the leftovers it is asked to.
+// exactly.
 TEST_F(ReplaceFile, EintrAndShortWritesAreHandledOnEveryCall) {
   std::string text;
   for (int line = 0; line < 100; ++line) text += "line " + std::to_string(line) + "\n";
@@ -340,9 +367,7 @@ TEST_F(ReplaceFile, EintrAndShortWritesAreHandledOnEveryCall) {
   fs::create_hard_link(Path("linked"), Path("linked too"));
   WriteFile(Path("real"), "old");
   fs::create_symlink("real", Path("link"));
-  WriteFile(Path(".ordinary.saving-Ab3xYz"), "left over");
   ReplaceOptions options;
-  options.removeLeftovers = true;
   faults::Replaced table;
   faults::InterruptEveryCall(table.Calls());
   for (const char* name : {"ordinary", "new", "linked", "link"}) {
@@ -414,62 +439,168 @@ TEST_F(ReplaceFile, ATemporaryNameAlwaysFits) {
   }
 }
 
-// Asked to, a replacement removes the temporaries that interrupted ones of
-// the same file left: exactly ".NAME.saving-" and six letters or digits, a
-// regular file. Never while another holds the folder's lock, which a
-// replacement takes for that: its temporary may be one of them.
-TEST_F(ReplaceFile, LeftoversAreRemovedOnlyUnderTheFoldersLock) {
+// Files named as temporaries of this file are someone's: whether the
+// replacement works, fails or is abandoned, it removes only the temporary
+// file it made itself, even where another file took that one's name.
+TEST_F(ReplaceFile, NoFileButItsOwnTemporaryIsEverRemoved) {
   const fs::path doc = Path("doc");
   WriteFile(doc, "old");
-  const std::vector<std::string> others = {
-      ".doc.saving-Ab3xY",    // five
-      ".doc.saving-Ab3xYz1",  // seven
-      ".doc.saving-Ab3_Yz",   // not a letter or digit
-      ".other.saving-Ab3xYz", // another file's
-      "doc.saving-Ab3xYz",    // no dot before
-  };
-  const auto makeAll = [&] {
-    WriteFile(Path(".doc.saving-Ab3xYz"), "left over");
-    WriteFile(Path(".doc.saving-000000"), "left over");
-    fs::create_directory(Path(".doc.saving-Folder"));
-    fs::create_symlink("doc", Path(".doc.saving-Link00"));
-    for (const std::string& name : others) WriteFile(Path(name), "kept");
-  };
-  makeAll();
-  std::vector<std::string> kept = others;
-  kept.push_back(".doc.saving-Folder");
-  kept.push_back(".doc.saving-Link00");
-  kept.push_back("doc");
-  std::sort(kept.begin(), kept.end());
-  std::vector<std::string> all = kept;
-  all.push_back(".doc.saving-000000");
-  all.push_back(".doc.saving-Ab3xYz");
+  const std::vector<std::string> others = {".doc.saving-Ab3xYz", ".doc.saving-000000",
+                                           ".doc.saving-backup"};
+  for (const std::string& name : others) WriteFile(Path(name), "someone's");
+  std::vector<std::string> all = others;
+  all.push_back("doc");
   std::sort(all.begin(), all.end());
 
   EXPECT_EQ(Replace(doc, "one"), 0);
-  EXPECT_EQ(Names(folder_), all) << "not asked to";
-
-  ReplaceOptions options;
-  options.removeLeftovers = true;
+  EXPECT_EQ(Names(folder_), all);
   {
-    const int held = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY);
-    ASSERT_EQ(::flock(held, LOCK_EX), 0);
-    EXPECT_EQ(Replace(doc, "two", options), 0) << "a held lock is not waited for";
-    EXPECT_EQ(Names(folder_), all) << "another save holds the lock";
-    ::close(held);
+    faults::Replaced table;
+    table.Calls().renameat = faults::FailingRename<>;
+    EXPECT_EQ(Replace(doc, "two"), EIO);
   }
+  EXPECT_EQ(Names(folder_), all) << "a failed one removes its own temporary alone";
   {
     FileReplacement replacement;
-    ASSERT_EQ(replacement.Begin(doc.c_str(), 5, options), 0);
-    EXPECT_EQ(Names(folder_).size(), kept.size() + 1) << "its own temporary beside the rest";
+    ASSERT_EQ(replacement.Begin(doc.c_str(), 5), 0);
+    // Its temporary replaced by another file of the same name.
+    const std::string temporary = replacement.Temporary();
+    fs::remove(temporary);
+    WriteFile(temporary, "someone else's");
+  }
+  for (const std::string& name : others) EXPECT_EQ(ReadFile(Path(name)), "someone's");
+  EXPECT_EQ(Names(folder_).size(), all.size() + 1) << "the file in its place stays";
+  EXPECT_EQ(ReadFile(doc), "one");
+}
+
+// A replacement holds the folder's lock from its start to its end, and one
+// that finds it held waits for it (up to its bound): replacements of files in
+// one folder follow one another. Here another process holds the lock while
+// it writes the file; the replacement that waits writes after it.
+TEST_F(ReplaceFile, AHeldLockIsWaitedForAndHeldToTheEnd) {
+  const fs::path doc = Path("doc");
+  WriteFile(doc, "old");
+  {
+    FileReplacement replacement;
+    ASSERT_EQ(replacement.Begin(doc.c_str(), 5), 0);
     const int other = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY);
     EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0) << "the lock is held to the end";
     ::close(other);
-    ASSERT_EQ(replacement.Write("three", 5), 0);
+    ASSERT_EQ(replacement.Write("first", 5), 0);
     ASSERT_EQ(replacement.Finish(), 0);
   }
-  EXPECT_EQ(Names(folder_), kept);
-  EXPECT_EQ(ReadFile(doc), "three");
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    const int held = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY);
+    const bool locked = ::flock(held, LOCK_EX) == 0;
+    if (::write(ready[1], "x", 1) != 1 || !locked) ::_exit(1);
+    // A slow save: its text lands while it holds the lock.
+    ::usleep(200 * 1000);
+    WriteFile(doc, "the holder's");
+    ::_exit(0);
+  }
+  char byte;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  // A bound no slow machine reaches.
+  ReplaceOptions patient;
+  patient.lockWaitMilliseconds = 60 * 1000;
+  EXPECT_EQ(Replace(doc, "the waiter's", patient), 0);
+  int status = 0;
+  ::waitpid(holder, &status, 0);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadFile(doc), "the waiter's") << "written after the holder let go";
+  ::close(ready[0]);
+  ::close(ready[1]);
+
+  // A lock held past the bound is gone without: the replacement still works.
+  const int held = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  ReplaceOptions options;
+  options.lockWaitMilliseconds = 20;
+  EXPECT_EQ(Replace(doc, "unlocked", options), 0);
+  EXPECT_EQ(ReadFile(doc), "unlocked");
+  ::close(held);
+  EXPECT_EQ(Names(folder_), std::vector<std::string>{"doc"});
+}
+
+// Everything is done relative to the folder held open, so a file whose
+// path the system takes is replaced however long its temporary's full
+// path (here the file's path is 4088 bytes, its temporary's over 4096).
+TEST_F(ReplaceFile, AFileAtTheLongestPathIsReplaced) {
+  fs::path folder = folder_;
+  while (folder.string().size() < 4088 - 300) folder /= std::string(200, 'f');
+  fs::create_directories(folder);
+  const std::string name(4088 - folder.string().size() - 1, 'n');
+  const fs::path doc = folder / name;
+  ASSERT_EQ(doc.string().size(), 4088u);
+  WriteFile(doc, "old");
+  FileReplacement replacement;
+  EXPECT_EQ(Replace(doc, "new", replacement), 0) << std::strerror(errno);
+  EXPECT_EQ(replacement.Way(), InPlace::kNo);
+  EXPECT_GT(std::strlen(replacement.Temporary()), 4096u);
+  EXPECT_EQ(ReadFile(doc), "new");
+  EXPECT_EQ(Names(folder), std::vector<std::string>{name});
+}
+
+// A file with an access control list beyond its permission bits (another
+// user may read it) keeps it: written in place, found as an ACL where the
+// table keeps those apart (macOS, FreeBSD), else as the attribute Linux
+// keeps it in. A table that knows neither cannot keep it.
+TEST_F(ReplaceFile, AFileWithAnAclKeepsIt) {
+  const dentaro_posix::SystemCalls& calls = dentaro_posix::kSystemCalls;
+  if (calls.hasAcl == nullptr && calls.listAttributes == nullptr)
+    GTEST_SKIP() << "the " << dentaro_posix::kSystemName << " table knows no ACLs";
+  const fs::path doc = Path("doc");
+  WriteFile(doc, "old");
+  // Linux's POSIX ACL, as setfacl -m u:65534:r writes it: a version, then
+  // tag, permissions and id of each entry.
+  struct Entry {
+    std::uint16_t tag, permissions;
+    std::uint32_t id;
+  };
+  struct {
+    std::uint32_t version = 2;
+    Entry entries[5] = {{0x01, 6, ~0u}, {0x02, 4, kNobody}, {0x04, 4, ~0u}, {0x10, 4, ~0u},
+                        {0x20, 4, ~0u}};
+  } const acl;
+  if (::setxattr(doc.c_str(), "system.posix_acl_access", &acl, sizeof acl, 0) != 0)
+    GTEST_SKIP() << "this file system keeps no ACLs: " << std::strerror(errno);
+  FileReplacement replacement;
+  EXPECT_EQ(Replace(doc, "new", replacement), 0);
+  EXPECT_EQ(replacement.Way(), calls.hasAcl != nullptr ? InPlace::kAcl : InPlace::kAttributes);
+  EXPECT_EQ(ReadFile(doc), "new");
+  EXPECT_EQ(::getxattr(doc.c_str(), "system.posix_acl_access", nullptr, 0),
+            static_cast<ssize_t>(sizeof acl));
+}
+
+// A real bind mount, where the system lets this process make one (the
+// table's EBUSY stands for it above).
+TEST_F(ReplaceFile, ARealBindMountIsWrittenInPlace) {
+  const fs::path source = Path("dotfiles");
+  fs::create_directory(source);
+  WriteFile(source / "doc", "old");
+  const fs::path doc = Path("doc");
+  WriteFile(doc, "under the mount");
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // A mount of its own, gone with the process.
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount((source / "doc").c_str(), doc.c_str(), nullptr, MS_BIND, nullptr) != 0)
+      ::_exit(77);
+    FileReplacement replacement;
+    const bool replaced = Replace(doc, "new text", replacement) == 0 &&
+                          replacement.Way() == InPlace::kMountPoint && ReadFile(doc) == "new text";
+    ::_exit(replaced ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount may be made here";
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadFile(source / "doc"), "new text") << "the mounted file took the text";
+  EXPECT_EQ(ReadFile(doc), "under the mount");
+  EXPECT_EQ(Names(folder_), (std::vector<std::string>{"doc", "dotfiles"}));
 }
 
 }  // namespace

@@ -71,23 +71,25 @@ inline int FailingCloseOfFiles(int fd) {
   return -1;
 }
 
-inline int FailingRename(const char*, const char*) {
-  errno = EIO;
+// Every rename fails with `Error` (EBUSY: the file is a mount point).
+template <int Error = EIO>
+int FailingRename(int, const char*, int, const char*) {
+  errno = Error;
   return -1;
 }
 
-inline int FullDiskFallocate(int, int, off_t, off_t) {
+inline int FullDiskReserve(int, off_t, off_t) {
   errno = ENOSPC;
   return -1;
 }
 
 // Creating a file fails with ENOSPC (no inode left); opening one works.
-inline int FullDiskOpen(const char* path, int flags, mode_t mode) {
+inline int FullDiskOpen(int folder, const char* path, int flags, mode_t mode) {
   if ((flags & O_CREAT) != 0) {
     errno = ENOSPC;
     return -1;
   }
-  return kSystemCalls.open(path, flags, mode);
+  return kSystemCalls.openat(folder, path, flags, mode);
 }
 
 // ---- EINTR: every other call of an entry interrupted --------------------------
@@ -133,26 +135,33 @@ struct Interrupted<Entry> {
   }
 };
 
-// Every entry of the table interrupted so.
+// Every entry of the table that a signal can interrupt, interrupted so
+// (an entry the system has none for stays null).
+template <auto Entry>
+void Interrupt(SystemCalls& calls) {
+  if (calls.*Entry != nullptr) calls.*Entry = Interrupted<Entry>::Call;
+}
+
 inline void InterruptEveryCall(SystemCalls& calls) {
-  calls.open = Interrupted<&SystemCalls::open>::Call;
-  calls.close = Interrupted<&SystemCalls::close>::Call;
-  calls.read = Interrupted<&SystemCalls::read>::Call;
-  calls.write = Interrupted<&SystemCalls::write>::Call;
-  calls.fsync = Interrupted<&SystemCalls::fsync>::Call;
-  calls.fstat = Interrupted<&SystemCalls::fstat>::Call;
-  calls.lstat = Interrupted<&SystemCalls::lstat>::Call;
-  calls.fchmod = Interrupted<&SystemCalls::fchmod>::Call;
-  calls.fchown = Interrupted<&SystemCalls::fchown>::Call;
-  calls.ftruncate = Interrupted<&SystemCalls::ftruncate>::Call;
-  calls.fallocate = Interrupted<&SystemCalls::fallocate>::Call;
-  calls.rename = Interrupted<&SystemCalls::rename>::Call;
-  calls.unlinkat = Interrupted<&SystemCalls::unlinkat>::Call;
-  calls.mkdir = Interrupted<&SystemCalls::mkdir>::Call;
-  calls.access = Interrupted<&SystemCalls::access>::Call;
-  calls.listxattr = Interrupted<&SystemCalls::listxattr>::Call;
-  calls.readlink = Interrupted<&SystemCalls::readlink>::Call;
-  calls.flock = Interrupted<&SystemCalls::flock>::Call;
+  Interrupt<&SystemCalls::openat>(calls);
+  Interrupt<&SystemCalls::close>(calls);
+  Interrupt<&SystemCalls::read>(calls);
+  Interrupt<&SystemCalls::write>(calls);
+  Interrupt<&SystemCalls::fsync>(calls);
+  Interrupt<&SystemCalls::fstat>(calls);
+  Interrupt<&SystemCalls::fstatat>(calls);
+  Interrupt<&SystemCalls::fchmod>(calls);
+  Interrupt<&SystemCalls::fchown>(calls);
+  Interrupt<&SystemCalls::ftruncate>(calls);
+  Interrupt<&SystemCalls::reserve>(calls);
+  Interrupt<&SystemCalls::renameat>(calls);
+  Interrupt<&SystemCalls::unlinkat>(calls);
+  Interrupt<&SystemCalls::mkdirat>(calls);
+  Interrupt<&SystemCalls::faccessat>(calls);
+  Interrupt<&SystemCalls::readlinkat>(calls);
+  Interrupt<&SystemCalls::listAttributes>(calls);
+  Interrupt<&SystemCalls::hasAcl>(calls);
+  Interrupt<&SystemCalls::flock>(calls);
 }
 
 }  // namespace faults

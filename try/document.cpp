@@ -237,6 +237,8 @@ std::string WhyInPlace(const dentaro_posix::FileReplacement& replacement) {
     case InPlace::kOtherOwner: why = "it belongs to another user"; break;
     case InPlace::kGroup: why = "it belongs to a group you cannot give a new file"; break;
     case InPlace::kAttributes: why = "it has extended attributes"; break;
+    case InPlace::kAcl: why = "it has an access control list"; break;
+    case InPlace::kMountPoint: why = "it is mounted there (a bind mount)"; break;
     case InPlace::kFolderWrite: why = "its folder may not be written"; break;
     case InPlace::kFolderRead: why = "its folder may not be read"; break;
   }

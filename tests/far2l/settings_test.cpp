@@ -7,11 +7,15 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <pwd.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -102,6 +106,167 @@ TEST(Far2lSettingsFolder, TheEnvironmentIsReadAsFar2lReadsIt) {
   ASSERT_TRUE(dentaro_far2l::SettingsFilePathFromEnvironment(path, sizeof path));
   EXPECT_EQ(std::string(path), std::string(account->pw_dir) + "/.config/far2l/plugins/dentaro.ini");
   setenv("FARSETTINGS", savedSettings.c_str(), 1);
+}
+
+// The variables far2l's rule reads, as they were, for as long as it lives.
+class SavedEnvironment {
+ public:
+  SavedEnvironment() {
+    for (const char* name : kNames) {
+      const char* value = getenv(name);
+      saved_.push_back({name, value != nullptr, value != nullptr ? value : ""});
+    }
+  }
+  ~SavedEnvironment() {
+    for (const Saved& saved : saved_) {
+      if (saved.set) setenv(saved.name, saved.value.c_str(), 1);
+      else unsetenv(saved.name);
+    }
+  }
+  // Sets `name` to `value`; null unsets it.
+  static void Set(const char* name, const char* value) {
+    if (value != nullptr) setenv(name, value, 1);
+    else unsetenv(name);
+  }
+
+ private:
+  static constexpr const char* kNames[] = {"FARSETTINGS", "XDG_CONFIG_HOME", "HOME", "PWD",
+                                           "TMPDIR", "far2l_home_tmp"};
+  struct Saved {
+    const char* name;
+    bool set;
+    std::string value;
+  };
+  std::vector<Saved> saved_;
+};
+
+struct HomeCase {
+  const char* name;
+  const char* account;  // the account's home folder; null: no passwd entry
+  const char* home;     // $HOME; null: unset
+  const char* started;  // $PWD, the folder far2l started in; null: unset
+  const char* chosen;   // $far2l_home_tmp, far2l's folder in the temporary folder
+  const char* path;     // the settings file, under the test's folder "@"
+};
+
+// The folders the cases name, under "@" (the working folder is "@/start",
+// as far2l's start folder): "home" and "start/rel" are usable,
+// "home-file" is a file, "tmp" is $TMPDIR, where "far2l_home_<user>_0" is
+// another user's and "far2l_home_<user>_1" is missing.
+const HomeCase kHomes[] = {
+    {"the account's home folder, whatever $HOME", "@/home", "@/start", nullptr, nullptr,
+     "@/home/.config/far2l/plugins/dentaro.ini"},
+    {"an account's home that is missing: $HOME", "@/missing", "@/home", nullptr, nullptr,
+     "@/home/.config/far2l/plugins/dentaro.ini"},
+    {"an account's home that is a file: $HOME", "@/home-file", "@/home", nullptr, nullptr,
+     "@/home/.config/far2l/plugins/dentaro.ini"},
+    {"no passwd entry: $HOME", nullptr, "@/home", nullptr, nullptr,
+     "@/home/.config/far2l/plugins/dentaro.ini"},
+    {"no passwd entry, a relative $HOME: from the folder far2l started in", nullptr, "rel",
+     "@/start", nullptr, "@/start/rel/.config/far2l/plugins/dentaro.ini"},
+    {"a relative $HOME without $PWD: from the working folder", nullptr, "rel", nullptr, nullptr,
+     "@/start/rel/.config/far2l/plugins/dentaro.ini"},
+    {"a relative $HOME that is no folder there: the temporary folder", nullptr, "none",
+     "@/start", nullptr, "@/tmp/far2l_home_%U_1/.config/far2l/plugins/dentaro.ini"},
+    {"no passwd entry and no $HOME: the folder far2l chose in the temporary folder", nullptr,
+     nullptr, nullptr, "@/chosen/far2l_home_0_0",
+     "@/chosen/far2l_home_0_0/.config/far2l/plugins/dentaro.ini"},
+    {"no passwd entry and no $HOME, nothing chosen yet: the one far2l would choose", nullptr,
+     nullptr, nullptr, nullptr, "@/tmp/far2l_home_%U_1/.config/far2l/plugins/dentaro.ini"},
+    {"a $HOME that is a file: the temporary folder", nullptr, "@/home-file", nullptr, nullptr,
+     "@/tmp/far2l_home_%U_1/.config/far2l/plugins/dentaro.ini"},
+    {"an empty $HOME, which far2l takes as it is", nullptr, "", nullptr, nullptr,
+     "/.config/far2l/plugins/dentaro.ini"},
+};
+
+// Where far2l keeps its settings, as its own code (GetMyHome) decides, in
+// every case of home: the passwd entry comes through the table.
+TEST(Far2lSettingsFolder, TheHomeFolderIsFar2lsInEveryCase) {
+  SavedEnvironment saved;
+  std::string root = std::filesystem::temp_directory_path() / "dentaro-home-XXXXXX";
+  ASSERT_NE(mkdtemp(root.data()), nullptr);
+  const std::string user = [] {
+    char hex[32];
+    snprintf(hex, sizeof hex, "%llx", static_cast<unsigned long long>(geteuid()));
+    return std::string(hex);
+  }();
+  const auto place = [&](const char* text) -> std::string {
+    std::string out = text;
+    if (out.rfind("@", 0) == 0) out = root + out.substr(1);
+    if (const std::size_t at = out.find("%U"); at != std::string::npos) out.replace(at, 2, user);
+    return out;
+  };
+  for (const char* folder : {"home", "start/rel", "tmp", "chosen/far2l_home_0_0"})
+    std::filesystem::create_directories(root + "/" + folder);
+  WriteFile(root + "/home-file", "");
+  // Another user's folder of the name far2l tries first: passed over.
+  const std::string taken = root + "/tmp/far2l_home_" + user + "_0";
+  mkdir(taken.c_str(), 0700);
+  const bool otherOwner = chown(taken.c_str(), geteuid() == 0 ? 65534 : 0, 65534) == 0;
+  setenv("TMPDIR", (root + "/tmp").c_str(), 1);
+  unsetenv("FARSETTINGS");
+  unsetenv("XDG_CONFIG_HOME");
+
+  static std::string account;
+  static bool hasAccount;
+  static passwd entry;
+  static std::string working;
+  working = root + "/start";
+  faults::Replaced table;
+  table.Calls().getpwuid = [](uid_t) -> passwd* {
+    if (!hasAccount) return nullptr;
+    entry.pw_dir = account.data();
+    return &entry;
+  };
+  // The working folder, where $PWD does not say where far2l started.
+  table.Calls().getcwd = [](char* path, std::size_t size) -> char* {
+    if (working.size() >= size) return nullptr;
+    return std::strcpy(path, working.c_str());
+  };
+  for (const HomeCase& c : kHomes) {
+    SCOPED_TRACE(c.name);
+    if (!otherOwner && std::string(c.path).find("%U_1") != std::string::npos) {
+      std::cout << "[ note ] " << c.name << ": no folder of another user can be made here\n";
+      continue;
+    }
+    hasAccount = c.account != nullptr;
+    account = hasAccount ? place(c.account) : "";
+    SavedEnvironment::Set("HOME", c.home != nullptr ? place(c.home).c_str() : nullptr);
+    SavedEnvironment::Set("PWD", c.started != nullptr ? place(c.started).c_str() : nullptr);
+    SavedEnvironment::Set("far2l_home_tmp", c.chosen != nullptr ? place(c.chosen).c_str() : nullptr);
+    char path[dentaro_far2l::kMaxPathSize];
+    ASSERT_TRUE(dentaro_far2l::SettingsFilePathFromEnvironment(path, sizeof path));
+    EXPECT_EQ(std::string(path), place(c.path));
+  }
+  std::filesystem::remove_all(root);
+}
+
+// The same for real: a user with no passwd entry and no $HOME (as root
+// can become one here), in far2l's folder in the temporary folder.
+TEST(Far2lSettingsFolder, AUserWithoutAPasswdEntryHasTheTemporaryFolder) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can become a user without a passwd entry";
+  constexpr uid_t kNoEntry = 54321;
+  ASSERT_EQ(getpwuid(kNoEntry), nullptr);
+  std::string root = std::filesystem::temp_directory_path() / "dentaro-nohome-XXXXXX";
+  ASSERT_NE(mkdtemp(root.data()), nullptr);
+  chmod(root.c_str(), 0777);
+  const pid_t child = fork();
+  if (child == 0) {
+    unsetenv("HOME");
+    unsetenv("FARSETTINGS");
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("far2l_home_tmp");
+    setenv("TMPDIR", root.c_str(), 1);
+    if (setgid(kNoEntry) != 0 || setuid(kNoEntry) != 0) _exit(2);
+    char path[dentaro_far2l::kMaxPathSize];
+    const bool named = dentaro_far2l::SettingsFilePathFromEnvironment(path, sizeof path);
+    _exit(named && std::string(path) == root + "/far2l_home_d431_0/.config/far2l/plugins/dentaro.ini"
+              ? 0 : 1);
+  }
+  int status = -1;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  std::filesystem::remove_all(root);
 }
 
 // ---- What start-up reads ----------------------------------------------------------
@@ -495,6 +660,10 @@ const FileCase kFiles[] = {
     {"a file with an extended attribute: it stays",
      [](const std::string&, const std::string& path, std::string* why) {
        WriteFile(path, "[Dentaro]\nCopySpaces=0\n");
+       if (dentaro_posix::kSystemCalls.listAttributes == nullptr) {
+         *why = std::string("the ") + dentaro_posix::kSystemName + " table knows no attributes";
+         return false;
+       }
        if (setxattr(path.c_str(), "user.dentaro.test", "kept", 4, 0) == 0) return true;
        *why = std::string("this file system keeps no user.* attributes: ") + std::strerror(errno);
        return false;
@@ -606,7 +775,7 @@ const FaultCase kFaults[] = {
      false},
     {"fsync of the file fails",
      [](faults::SystemCalls& c) { c.fsync = faults::FailingFsync<false>; }, EIO, false},
-    {"rename fails", [](faults::SystemCalls& c) { c.rename = faults::FailingRename; }, EIO, false},
+    {"rename fails", [](faults::SystemCalls& c) { c.renameat = faults::FailingRename<>; }, EIO, false},
     {"fsync of the folder fails",
      [](faults::SystemCalls& c) { c.fsync = faults::FailingFsync<true>; }, EIO, true},
 };
@@ -630,36 +799,109 @@ TEST_F(Far2lTest, EachFailingSystemCallIsReportedAndLeavesNoTemporary) {
   }
 }
 
-// A far2l stopped in the middle of a save leaves its temporary file; the
-// next save removes every one (this version's and earlier versions'), and
-// nothing else, unless another save holds the folder's lock.
-TEST_F(Far2lTest, TemporariesOfInterruptedSavesAreRemovedByTheNextSave) {
+// Files beside the settings file are the user's whatever their names: a
+// backup of it, or what a far2l stopped in the middle of a save left. No
+// save removes one, whether another holds the folder's lock or not.
+TEST_F(Far2lTest, FilesBesideTheSettingsFileAreNeverRemoved) {
   const std::string plugins = ConfigFolder() + "/plugins";
   mkdir(plugins.c_str(), 0700);
   WriteFile(SettingsFile(), "[Dentaro]\nCopySpaces=0\n");
-  const std::vector<std::string> leftovers = {".dentaro.ini.Ab3xYz", ".dentaro.ini.saving-q9Z0aa"};
-  const std::vector<std::string> others = {".dentaro.ini.bak", ".dentaro.ini.saving-toolong",
-                                           "dentaro.ini.Ab3xYz", ".other.ini.saving-Ab3xYz"};
-  for (const auto& name : leftovers) WriteFile(plugins + "/" + name, "[Dentaro]\nCopy");
-  for (const auto& name : others) WriteFile(plugins + "/" + name, "kept");
-  std::vector<std::string> kept = others;
-  kept.push_back("dentaro.ini");
-  std::sort(kept.begin(), kept.end());
-
+  std::vector<std::string> names = {".dentaro.ini.backup", ".dentaro.ini.orig01",
+                                    ".dentaro.ini.Ab3xYz", ".dentaro.ini.saving-q9Z0aa",
+                                    "dentaro.ini.Ab3xYz"};
+  for (const auto& name : names) WriteFile(plugins + "/" + name, "the user's " + name);
+  EXPECT_EQ(dentaro_far2l::SaveSettings(SettingsFile().c_str(), true), 0);
   {
     const int held = open(plugins.c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_EQ(flock(held, LOCK_EX), 0);
-    EXPECT_EQ(dentaro_far2l::SaveSettings(SettingsFile().c_str(), true), 0);
-    std::vector<std::string> names = FolderEntries(plugins);
-    EXPECT_NE(std::find(names.begin(), names.end(), leftovers[1]), names.end())
-        << "another save may be writing it";
+    // Past the wait for the lock, without it.
+    EXPECT_EQ(dentaro_far2l::SaveSettings(SettingsFile().c_str(), false), 0);
     close(held);
   }
-  EXPECT_EQ(dentaro_far2l::SaveSettings(SettingsFile().c_str(), false), 0);
-  std::vector<std::string> names = FolderEntries(plugins);
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, kept);
   EXPECT_EQ(FileBytes(SettingsFile()), "[Dentaro]\nCopySpaces=0\n");
+  for (const auto& name : names) EXPECT_EQ(FileBytes(plugins + "/" + name), "the user's " + name);
+  std::vector<std::string> entries = FolderEntries(plugins);
+  names.push_back("dentaro.ini");
+  std::sort(names.begin(), names.end());
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(entries, names);
+}
+
+// Three far2l processes accepting the dialog again and again at once: each
+// save waits while another holds the folder's lock, and none fails.
+TEST_F(Far2lTest, SavesAtOnceInThreeProcessesAllSucceed) {
+  const std::string plugins = ConfigFolder() + "/plugins";
+  mkdir(plugins.c_str(), 0700);
+  WriteFile(SettingsFile(), "; mine\n[Dentaro]\nCopySpaces=0\n");
+  constexpr int kSaves = 300;
+  std::vector<pid_t> savers;
+  for (int process = 0; process < 3; ++process) {
+    const pid_t saver = fork();
+    if (saver == 0) {
+      int failed = 0;
+      for (int save = 0; save < kSaves; ++save)
+        failed += dentaro_far2l::SaveSettings(SettingsFile().c_str(), save % 2 == 0) != 0;
+      _exit(failed > 255 ? 255 : failed);
+    }
+    savers.push_back(saver);
+  }
+  for (const pid_t saver : savers) {
+    int status = -1;
+    waitpid(saver, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "saves that failed, of " << kSaves;
+  }
+  EXPECT_EQ(FolderEntries(plugins), std::vector<std::string>{"dentaro.ini"});
+  EXPECT_EQ(FileBytes(SettingsFile()), "; mine\n[Dentaro]\nCopySpaces=0\n");
+}
+
+// A settings file at a path of 4088 bytes, which the system takes, is
+// stored like any other (its temporary's full path is longer than any path
+// the system takes: it is made relative to the folder).
+TEST_F(Far2lTest, ASettingsFileAtALongPathIsStored) {
+  constexpr std::size_t kLength = 4088;
+  const std::string tail = "/plugins/dentaro.ini";
+  std::string config = profile_;
+  while (config.size() + tail.size() < kLength) {
+    const std::size_t room = kLength - tail.size() - config.size() - 1;
+    config += "/" + std::string(room > 200 ? 200 : room, 'c');
+  }
+  std::filesystem::create_directories(config + "/plugins");
+  const std::string path = config + tail;
+  ASSERT_EQ(path.size(), kLength);
+  WriteFile(path, "[Dentaro]\nCopySpaces=0\n");
+  EXPECT_EQ(dentaro_far2l::SaveSettings(path.c_str(), true), 0);
+  EXPECT_TRUE(dentaro_far2l::LoadSettings(path.c_str()));
+  EXPECT_EQ(FolderEntries(config + "/plugins"), std::vector<std::string>{"dentaro.ini"});
+}
+
+// A settings file bind-mounted from a dotfiles folder (containers, some
+// dotfile set-ups): the rename over it is refused (EBUSY), and it is
+// written in place. In a mount of the test's own where the system lets it
+// make one (the system-call seam holds the same in replace_file_test).
+TEST_F(Far2lTest, ABindMountedSettingsFileIsStored) {
+  const std::string plugins = ConfigFolder() + "/plugins";
+  mkdir(plugins.c_str(), 0700);
+  mkdir((profile_ + "/dotfiles").c_str(), 0700);
+  const std::string source = profile_ + "/dotfiles/dentaro.ini";
+  WriteFile(source, "[Dentaro]\nCopySpaces=0\n");
+  WriteFile(SettingsFile(), "under the mount");
+  const pid_t child = fork();
+  if (child == 0) {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount(source.c_str(), SettingsFile().c_str(), nullptr, MS_BIND, nullptr) != 0)
+      _exit(77);
+    const int error = dentaro_far2l::SaveSettings(SettingsFile().c_str(), true);
+    _exit(error > 255 ? 255 : error);
+  }
+  int status = -1;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount may be made here";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << std::strerror(WEXITSTATUS(status));
+  EXPECT_EQ(FileBytes(source), "[Dentaro]\nCopySpaces=1\n");
+  EXPECT_EQ(FileBytes(SettingsFile()), "under the mount");
+  EXPECT_EQ(FolderEntries(plugins), std::vector<std::string>{"dentaro.ini"});
 }
 
 // A save and a load need little of the stack they run on (a host call's

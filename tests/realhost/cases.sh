@@ -194,3 +194,24 @@ panel_case settings-file-read-only       ''   off \
    !The setting could not be stored; M-S-F9; ?Dentaro outdent; Enter;
    ?[x] Fill blank lines with indentation; F10; !Fill blank lines with indentation' \
   'prepare=read-only-store; stored=0; verify=read-only-store' "$far3_store"
+
+# Files beside the settings file are the user's, whatever their names: a
+# backup named like a temporary of it, and what looks like a save's
+# leftover, are still there byte for byte after the dialog stores the
+# setting. The hooks are the far2l profile's, so they live with the case.
+host_prepare_backup-beside-store() {
+  cp "$1/.config/plugins/dentaro.ini" "$1/.config/plugins/.dentaro.ini.backup"
+  printf 'mine\n' >"$1/.config/plugins/.dentaro.ini.saving-Ab3xYz"
+}
+host_verify_backup-beside-store() {
+  local plugins=$1/.config/plugins
+  [ "$(cat "$plugins/.dentaro.ini.backup" 2>&1)" = $'[Dentaro]\nCopySpaces=0' ] &&
+    [ "$(cat "$plugins/.dentaro.ini.saving-Ab3xYz" 2>&1)" = mine ] || {
+    echo "the files beside the settings file changed: $(ls -A "$plugins")" >&2
+    return 1
+  }
+}
+panel_case settings-file-beside-a-backup ''   off \
+  'M-S-F9; ?Dentaro outdent; Enter; ?[ ] Fill blank lines with indentation; Space;
+   ?[x] Fill blank lines with indentation; Enter; !Fill blank lines with indentation' \
+  'prepare=backup-beside-store; stored=1; verify=backup-beside-store' "$far3_store"
