@@ -4,7 +4,8 @@
 # of one pointer argument on x86, imports from system DLLs only and its
 # stripped size; for the far2l module its file name, an ELF shared object
 # for the build's CPU (ELF_CLASS, ELF_DATA and ELF_MACHINE as readelf -h
-# names them; x86_64 by default) that needs nothing far2l would have to give.
+# names them; x86_64 by default, an empty ELF_MACHINE is not checked) that
+# needs nothing far2l would have to give.
 # Usage: check_module.sh far170|far3|far2l|registry native MODULE NM [READELF [SANITIZED]]
 #        check_module.sh far170|far3 x86|x64 MODULE NM OBJDUMP STRIP
 # In a sanitized build (SANITIZED given) the sanitizers' runtime takes the C
@@ -38,8 +39,9 @@ if [ "$target" = native ]; then
   [ "$(basename "$module")" = dentaro.far-plug-wide ] || fail "file name $(basename "$module")"
   $readelf -h "$module" | grep -q 'Type: *DYN' || fail "not a shared object"
   header=$($readelf -h "$module")
+  machine=${ELF_MACHINE-Advanced Micro Devices X86-64}  # empty: not checked
   for field in "Class: *${ELF_CLASS:-ELF64}" "Data: .*${ELF_DATA:-little endian}" \
-               "Machine: *${ELF_MACHINE:-Advanced Micro Devices X86-64}\$"; do
+               ${machine:+"Machine: *$machine\$"}; do
     echo "$header" | grep -q "$field" || fail "not the build's CPU: no '$field' in readelf -h"
   done
   echo "$header" | sed -n 's/^ *\(Class\|Data\|Machine\): *\(.*\)/\2/p' | tr '\n' ';'
