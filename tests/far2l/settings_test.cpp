@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -905,7 +906,8 @@ TEST_F(Far2lTest, ABindMountedSettingsFileIsStored) {
 }
 
 // A save and a load need little of the stack they run on (a host call's
-// stack is not theirs): both work on a thread with 64 KiB of it.
+// stack is not theirs): both work on a thread with 64 KiB of it, or with the
+// least a thread may have where that is more (128 KiB on arm64).
 TEST_F(Far2lTest, StoringAndReadingFitInASmallStack) {
   mkdir((ConfigFolder() + "/plugins").c_str(), 0700);
   WriteFile(SettingsFile(), FileOf(k64KiB - 100, "[Dentaro]\nCopySpaces=0\n"));
@@ -916,7 +918,8 @@ TEST_F(Far2lTest, StoringAndReadingFitInASmallStack) {
   } work{SettingsFile()};
   pthread_attr_t attributes;
   ASSERT_EQ(pthread_attr_init(&attributes), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attributes, 64 * 1024), 0);
+  const std::size_t stack = std::max<std::size_t>(64 * 1024, PTHREAD_STACK_MIN);
+  ASSERT_EQ(pthread_attr_setstacksize(&attributes, stack), 0);
   pthread_t thread;
   ASSERT_EQ(pthread_create(&thread, &attributes,
                            [](void* argument) -> void* {
