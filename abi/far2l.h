@@ -316,12 +316,6 @@ struct PluginStartupInfo25 {
 // (2.4 to 2.8 measured): everything before AdvControlAsync's place.
 constexpr std::size_t kStartupInfoCommonSize = offsetof(PluginStartupInfo, AdvControlAsync);
 
-// The oldest far2l the module is tested in, 2.6.0, as GetMinFarVersionW
-// reports it: (major << 16) | minor. far2l refuses the module before that
-// with its own message; 2.5.x lays its records out as 2.6 does, but no
-// release of it has been run.
-constexpr int kMinFarVersion = (2 << 16) | 6;
-
 // ---- Layout pins (x86_64) --------------------------------------------------------
 
 static_assert(sizeof(void*) == 8 && sizeof(INT_PTR) == 8 && sizeof(std::size_t) == 8,

@@ -123,8 +123,8 @@ TEST_F(SettingsTest, ASettingThatCannotBeStoredHoldsAndTheUserIsTold) {
     StartWithCopySpaces(true);
     StandinRegistryFail(c.failing, ERROR_ACCESS_DENIED);
     EXPECT_EQ(RunDialog(0, 3), 1);
-    not_stored::ExpectToldOnce(host_.MessageCalls(), c.reason, SettingsKey(),
-                               [](const std::string& text) { return text; });
+    not_stored::ExpectToldOnce(host_.MessageCalls(), c.reason, "HKEY_CURRENT_USER\\" + SettingsKey(),
+                               kEnglish[9], [](const std::string& text) { return text; });
     EXPECT_EQ(Flag(), 0) << "the new value holds";
     Edit({"  a", "    "}, 1, 4);
     EXPECT_EQ(PressBackSpace(), 1);
@@ -279,7 +279,8 @@ TEST_F(SettingsTest, AnythingButAcceptLeavesTheSettingAlone) {
 TEST_F(SettingsTest, AcceptingWithoutAKeyHoldsTheValueAndTells) {
   StartWithRootKey("");
   EXPECT_EQ(RunDialog(1, 3), 1);
-  not_stored::ExpectToldOnce(host_.MessageCalls(), not_stored::Reason::NotOpened, "\\Dentaro",
+  not_stored::ExpectToldOnce(host_.MessageCalls(), not_stored::Reason::NotOpened,
+                             "HKEY_CURRENT_USER\\\\Dentaro", "Registry error 161.",
                              [](const std::string& text) { return text; });
   EXPECT_EQ(Flag(), 1);
 }
