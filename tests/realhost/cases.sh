@@ -17,6 +17,7 @@
 # SETTING: off or on is written into the profile's store before the start
 # ("-" leaves the store as it is). KEYS, separated by ";": tmux key names;
 # "?TEXT" waits until TEXT shows on the screen, "!TEXT" until it is gone.
+# A key "@NAME" runs the driver's host_action_NAME PROFILE at that point.
 # CHECKS, separated by ";": "layout" (the dialog on the screen lays out as
 # the host's own dialogs: a margin inside the frame, buttons centred),
 # "stored=V" (after the host quits, the store holds CopySpaces V),
@@ -155,6 +156,21 @@ edit_case  editor-menu-opens-the-settings 2:13 off \
   "far170: a 1.70 plugin has no entry in the editor's plugin menu"
 case_checks editor-menu-opens-the-settings 'stored=1; restart=blank-line-setting-on'
 
+# FAR Manager 3 commits its settings store when a plugin frees it, and ends
+# ("Oops", exit 99, the editor's text lost) when that commit fails on a full
+# disk. With the profile's disk full, accepting a changed setting tells the
+# user instead, the store keeps its value, FAR runs on and the editor keeps
+# what was typed (saved with F2 once the disk has room again).
+edit_case  full-disk-settings-told 1:1 off \
+  'x; y; z; ?Col 4; @fill-profile-disk; F11; ?Dentaro outdent; Enter;
+   ?[ ] Fill blank lines with indentation; Space; ?[x] Fill blank lines with indentation; Enter;
+   ?The setting could not be stored; ?writing it to its store failed.; ?PluginsData;
+   ?The disk is full.; Enter; !The setting could not be stored; @free-profile-disk' \
+  'text\n' 'xyztext\n' 4 \
+  "far170: the 1.70 package keeps its setting in the registry, outside the profile" \
+  "far2l: far2l has no settings store of its own"
+case_checks full-disk-settings-told \
+  'prepare=small-profile-disk; stored=0; verify=small-profile-disk'
 
 # ---- far2l's own --------------------------------------------------------------
 
