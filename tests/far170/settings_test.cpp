@@ -276,11 +276,30 @@ TEST_F(SettingsTest, AnythingButAcceptLeavesTheSettingAlone) {
 }
 
 // "\Dentaro" names no key, on Windows as in the stand-in registry.
+// The system's words for a registry code as the module shows them: Windows'
+// own message; the Linux twin's stand-in registry has none, so its number.
+std::string SystemWords(int code) {
+#ifdef _WIN32
+  char words[512];
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS |
+                                    FORMAT_MESSAGE_MAX_WIDTH_MASK,
+                                nullptr, code, 0, words, sizeof words, nullptr);
+  while (length > 0 && (words[length - 1] == ' ' || words[length - 1] == '\r' ||
+                        words[length - 1] == '\n'))
+    --length;
+  return std::string(words, length);
+#else
+  return "Registry error " + std::to_string(code) + ".";
+#endif
+}
+
+// Without a root key the path is the module's own key alone, which the
+// registry refuses: the warning names it and gives the system's reason.
 TEST_F(SettingsTest, AcceptingWithoutAKeyHoldsTheValueAndTells) {
   StartWithRootKey("");
   EXPECT_EQ(RunDialog(1, 3), 1);
   not_stored::ExpectToldOnce(host_.MessageCalls(), not_stored::Reason::NotOpened,
-                             "HKEY_CURRENT_USER\\\\Dentaro", "Registry error 161.",
+                             "HKEY_CURRENT_USER\\\\Dentaro", SystemWords(161),
                              [](const std::string& text) { return text; });
   EXPECT_EQ(Flag(), 1);
 }

@@ -313,6 +313,41 @@ TEST_F(SettingsTest, ASettingThatCannotBeStoredIsToldAndHolds) {
   }
 }
 
+// The warning names the settings database by its path in the host's
+// profile (FARPROFILE, which the host sets), in the user's language.
+TEST_F(SettingsTest, TheWarningNamesTheSettingsDatabase) {
+  const char* profile = "Z:\\profile";
+#ifdef _WIN32
+  SetEnvironmentVariableA("FARPROFILE", profile);
+#else
+  setenv("FARPROFILE", profile, 1);
+#endif
+  for (const language_texts::Language& language : language_texts::kLanguages) {
+    SCOPED_TRACE(language.file);
+    standin_far3::Host host(editor_, global_.Guid);
+    ASSERT_TRUE(host.LoadMessages(module_.Folder() + "/" + language.file));
+    host.Settings()[u"CopySpaces"] = kZero;
+    const PluginStartupInfo info = host.StartupInfo(module_.Path());
+    module_.SetStartupInfoW(&info);
+    host.FailSettings(SCTL_SET);
+    host.SetDialogRunner([](const standin_far3::DialogCall&, auto& checks) {
+      checks[1] = BSTATE_CHECKED;
+      return 3;
+    });
+    EXPECT_EQ(module_.ConfigureW(nullptr), 1);
+    not_stored::ExpectToldOnce(host.MessageCalls(), not_stored::Reason::NotWritten,
+                               std::string(profile) +
+                                   "\\PluginsData\\68A2A583-339F-4C25-A6A6-716739A10C6A.db",
+                               "", standin_far3::ToUtf8, *language.messages);
+    host.CheckHandlesClosed();
+  }
+#ifdef _WIN32
+  SetEnvironmentVariableA("FARPROFILE", nullptr);
+#else
+  unsetenv("FARPROFILE");
+#endif
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, FlowTable, testing::ValuesIn(kFlows),
                          [](const testing::TestParamInfo<FlowCase>& info) {
                            return TestName(info.param.name);

@@ -206,7 +206,22 @@ panel_case settings-file-through-a-link ''   off \
   'prepare=linked-store; stored=1; verify=linked-store' "$far3_store"
 panel_case settings-file-read-only       ''   off \
   'M-S-F9; ?Dentaro outdent; Enter; ?[ ] Fill blank lines with indentation; Space;
-   ?[x] Fill blank lines with indentation; Enter; ?The setting could not be stored; Enter;
+   ?[x] Fill blank lines with indentation; Enter; ?The setting could not be stored;
+   ?.config/plugins/dentaro.ini; ?You have no permission to write there.; Enter;
    !The setting could not be stored; M-S-F9; ?Dentaro outdent; Enter;
    ?[x] Fill blank lines with indentation; F10; !Fill blank lines with indentation' \
   'prepare=read-only-store; stored=0; verify=read-only-store' "$far3_store"
+# The warning names the file and says why in the user's language.
+panel_case settings-file-read-only-russian \
+  '-set:Language.Main=Russian -set:Language.Help=Russian' off \
+  'M-S-F9; ?Отступы Dentaro; Enter; ?[ ] Заполнять пустые строки отступом; Space;
+   ?[x] Заполнять пустые строки отступом; Enter; ?Настройку не удалось сохранить;
+   ?.config/plugins/dentaro.ini; ?У вас нет прав на запись туда.; Enter;
+   !Настройку не удалось сохранить' \
+  'prepare=read-only-store; stored=0; verify=read-only-store' "$far3_store"
+panel_case settings-file-a-folder        ''   off \
+  'M-S-F9; ?Dentaro outdent; Enter; ?[ ] Fill blank lines with indentation; Space;
+   ?[x] Fill blank lines with indentation; Enter; ?The setting could not be stored;
+   ?.config/plugins/dentaro.ini; ?A folder stands at that path.; Enter;
+   !The setting could not be stored' \
+  'prepare=folder-store; verify=folder-store' "$far3_store"
