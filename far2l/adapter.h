@@ -163,7 +163,9 @@ class Host {
   }
 
   // The system's words for an errno value.
-  const Unit* Detail(int error) { return error > 0 ? Widen(std::strerror(error), detail_) : nullptr; }
+  const Unit* Detail(int error) {
+    return error > 0 ? Widen(std::strerror(error), detail_) : nullptr;
+  }
 
   void Tell(const Unit* const* lines, int count) {
     if (info_.Message != nullptr)

@@ -67,7 +67,8 @@ bool AddProfileFolder(PathText& path) {
 #else
   const char* folder = std::getenv("FARPROFILE");
   if (folder == nullptr || folder[0] == '\0') return false;
-  for (; *folder != '\0'; ++folder) path.Add(static_cast<Char>(static_cast<unsigned char>(*folder)));
+  for (; *folder != '\0'; ++folder)
+    path.Add(static_cast<Char>(static_cast<unsigned char>(*folder)));
 #endif
   return true;
 }

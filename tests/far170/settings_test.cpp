@@ -123,8 +123,9 @@ TEST_F(SettingsTest, ASettingThatCannotBeStoredHoldsAndTheUserIsTold) {
     StartWithCopySpaces(true);
     StandinRegistryFail(c.failing, ERROR_ACCESS_DENIED);
     EXPECT_EQ(RunDialog(0, 3), 1);
-    not_stored::ExpectToldOnce(host_.MessageCalls(), c.reason, "HKEY_CURRENT_USER\\" + SettingsKey(),
-                               kEnglish[9], [](const std::string& text) { return text; });
+    not_stored::ExpectToldOnce(host_.MessageCalls(), c.reason,
+                               "HKEY_CURRENT_USER\\" + SettingsKey(), kEnglish[9],
+                               [](const std::string& text) { return text; });
     EXPECT_EQ(Flag(), 0) << "the new value holds";
     Edit({"  a", "    "}, 1, 4);
     EXPECT_EQ(PressBackSpace(), 1);
