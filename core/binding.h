@@ -187,7 +187,7 @@ concept SettingStore = requires(Store& store, Flag& flag, bool on) {
 };
 
 // A host's calls as the steps below use them, for a host whose text unit is
-// `Unit`. Texts it hands back stay valid until the next call of it.
+// `Unit`. A text it hands back stays valid while the adapter lives.
 template <class Host>
 concept HostAdapter =
     requires {
@@ -197,9 +197,10 @@ concept HostAdapter =
                                   // fields Type, X1, Y1, X2, Y2, Flags
       // Its row of kKeyRules.
       { Host::kKeys } -> std::same_as<const KeyRule&>;
-      // A cursor line whose end the host did not give is left to the editor.
+      // True: a cursor line whose end the host did not give is left to the
+      // editor; false: it is set without one.
       { Host::kNeedsLineEnd } -> std::same_as<const bool&>;
-      // A start that finds no value stores "off" in its place.
+      // True: a start that finds no value stores "off" in its place.
       { Host::kStoresTheDefault } -> std::same_as<const bool&>;
       { Host::kLayout } -> std::same_as<const DialogLayout&>;
       // The module's name, the menu entry when the host gives no text for it.

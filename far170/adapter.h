@@ -18,6 +18,10 @@ static_assert(dentaro::SameKeyValues(KEY_EVENT) &&
               dentaro::SameEditorValues(BTYPE_STREAM, BTYPE_COLUMN, EOPT_DELREMOVESBLOCKS,
                                         EOPT_CURSORBEYONDEOL));
 
+// No minimum host version: the module exports no GetMinFarVersion, and every
+// host of interface 1.70 offers what it calls (a record too short for that is
+// told of, core/binding.h's HostRecord).
+
 class Host {
  public:
   using Unit = char;
