@@ -171,6 +171,16 @@ edit_case  full-disk-settings-told 1:1 off \
   "far2l: far2l has no settings store of its own"
 case_checks full-disk-settings-told \
   'prepare=small-profile-disk; stored=0; verify=small-profile-disk'
+# Accepted unchanged, the setting is not written at all: nothing to tell.
+edit_case  full-disk-settings-unchanged  1:1    off \
+  'x; y; z; ?Col 4; @fill-profile-disk; F11; ?Dentaro outdent; Enter;
+   ?[ ] Fill blank lines with indentation; Enter; !Fill blank lines with indentation;
+   @free-profile-disk' \
+  'text\n' 'xyztext\n' 4 \
+  "far170: the 1.70 package keeps its setting in the registry, outside the profile" \
+  "far2l: far2l has no settings store of its own"
+case_checks full-disk-settings-unchanged \
+  'prepare=small-profile-disk; stored=0; verify=small-profile-disk'
 
 # ---- far2l's own --------------------------------------------------------------
 
