@@ -13,6 +13,7 @@ namespace dentaro_far2l {
 namespace {
 
 using namespace far2l;
+
 // The host's startup record as SetStartupInfoW accepted it, in far2l 2.7's
 // layout; all zero until then, so that no service is called before.
 PluginStartupInfo HostInfo;
