@@ -26,7 +26,8 @@
 # driver's host_prepare_NAME PROFILE runs before the host starts) and
 # "verify=NAME" (its host_verify_NAME PROFILE after the host has quit). LEFT-OUT: "HOST: WHY"
 # leaves the case out there, HOST one of far3 (FAR Manager 3, whichever
-# package), far170 (the 1.70 package in FAR 3) and far2l.
+# package), far170 (the 1.70 package in FAR 3), far2l, and unprivileged
+# (a driver not run as root).
 
 readme='if (ready) {\n        while (busy)\n                wait();\n                return;\n'
 readme_once='if (ready) {\n        while (busy)\n                wait();\n        return;\n'
@@ -161,6 +162,7 @@ case_checks editor-menu-opens-the-settings 'stored=1; restart=blank-line-setting
 # disk. With the profile's disk full, accepting a changed setting tells the
 # user instead, the store keeps its value, FAR runs on and the editor keeps
 # what was typed (saved with F2 once the disk has room again).
+small_disk="unprivileged: the profile's small disk is a tmpfs, which only root mounts"
 edit_case  full-disk-settings-told 1:1 off \
   'x; y; z; ?Col 4; @fill-profile-disk; F11; ?Dentaro outdent; Enter;
    ?[ ] Fill blank lines with indentation; Space; ?[x] Fill blank lines with indentation; Enter;
@@ -168,7 +170,7 @@ edit_case  full-disk-settings-told 1:1 off \
    ?The disk is full.; Enter; !The setting could not be stored; @free-profile-disk' \
   'text\n' 'xyztext\n' 4 \
   "far170: the 1.70 package keeps its setting in the registry, outside the profile" \
-  "far2l: far2l has no settings store of its own"
+  "far2l: far2l has no settings store of its own" "$small_disk"
 case_checks full-disk-settings-told \
   'prepare=small-profile-disk; stored=0; verify=small-profile-disk'
 # Accepted unchanged, the setting is not written at all: nothing to tell.
@@ -178,7 +180,7 @@ edit_case  full-disk-settings-unchanged  1:1    off \
    @free-profile-disk' \
   'text\n' 'xyztext\n' 4 \
   "far170: the 1.70 package keeps its setting in the registry, outside the profile" \
-  "far2l: far2l has no settings store of its own"
+  "far2l: far2l has no settings store of its own" "$small_disk"
 case_checks full-disk-settings-unchanged \
   'prepare=small-profile-disk; stored=0; verify=small-profile-disk'
 

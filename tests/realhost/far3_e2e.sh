@@ -40,6 +40,8 @@ case $interface in
   1.70) subject=$arch-$build-170 left_out_here="far3 far3-$build far170" ;;
   *) echo "INTERFACE: 3 or 1.70" >&2; exit 2 ;;
 esac
+# Cases that mount a disk of their own need root.
+[ "$(id -u)" = 0 ] || left_out_here+=" unprivileged"
 
 far3_run=$host_dir/far3-run.sh
 [ -x "$far3_run" ] || { echo "no far3-run.sh in $host_dir" >&2; exit 1; }
