@@ -324,12 +324,6 @@ struct PluginStartupInfo25 {
 // (2.4 to 2.8 measured): everything before AdvControlAsync's place.
 constexpr std::size_t kStartupInfoCommonSize = offsetof(PluginStartupInfo, AdvControlAsync);
 
-// The oldest far2l the module is tested in, 2.6.0, as GetMinFarVersionW
-// reports it: (major << 16) | minor. far2l refuses the module before that
-// with its own message; 2.5.x lays its records out as 2.6 does, but no
-// release of it has been run.
-constexpr int kMinFarVersion = (2 << 16) | 6;
-
 // ---- Layout pins ------------------------------------------------------------
 // Measured with far2l's own header: x86_64 and arm64 (64-bit, the same
 // figures) and armhf (32-bit, the first figure of each pair below).

@@ -14,54 +14,12 @@
 // valid from SetStartupInfo on. What it provides: the adapter below, and its
 // exports calling AnswerEditorInput, LoadSetting and Configure.
 //
-// The adapter, for a host whose text unit is `Unit`:
-//
-//   using Unit;   the unit of the editor's and the messages' texts
-//   using Flag;   how the module keeps CopySpaces: 0 off, any other value on
-//   static constexpr KeyRule kKeys;        its row of kKeyRules
-//   static constexpr bool kNeedsLineEnd;   a cursor line whose end the host
-//                                          did not give is left to the editor
-//   static constexpr bool kStoresTheDefault;  a start that finds no value
-//                                          stores "off" in its place
-//   static constexpr const DialogLayout& kLayout;
-//
-//   The editor, within ProcessEditorInput (the editor the key came to):
-//   bool ServesEditor() const;             the host gave an editor service
-//   bool ReadInfo(EditorState&);           false: the host did not answer;
-//                                          fills every field
-//   HostLine<Unit> ReadLine(intptr_t n);   line n, -1 the cursor's; a null
-//                                          text: unreadable
-//   intptr_t Column(intptr_t n, intptr_t index);  < 0: unanswered
-//   void SetCursorLine(TextView<Unit> text, const Unit* end);
-//   void MoveToColumn(intptr_t column);
-//   void MarkUndo(UndoMark);               one undo step begins or ends
-//   void Redraw();
-//
-//   The dialog:
-//   using DialogItem;                      the host's item record, with the
-//                                          fields Type, X1, Y1, X2, Y2, Flags
-//   bool OffersDialogs() const;            every dialog service it calls
-//   const Unit* MessageText(int number);   null: the host has none
-//   static void SetItemText(DialogItem&, const Unit* text);  never null
-//   static void Focus(DialogItem&);  static void MakeDefault(DialogItem&);
-//   static void Check(DialogItem&, Flag);
-//   bool RunDialog(DialogItem (&)[kDialogItemCount], Flag& state);
-//                                          true: accepted, `state` the box's
-//
-//   The store and the message:
-//   Store OpenStore();                     for one load or one save; closes
-//                                          when it goes
-//     bool Store::IsOpen(); int Store::OpenError();
-//     bool Store::Read(Flag&);             false: no value that can be read
-//     int Store::Write(bool on);           0 stored, else the host's reason
-//                                          code (-1 when it names none)
-//   const Unit* Detail(int error);         the host's words for a reason
-//                                          code, or null
-//   void Tell(const Unit* const* lines, int count);  a warning in the host's
-//                                          message service: the title, the
-//                                          lines, the last one its button
+// The adapter is declared below as the concepts `HostAdapter` and
+// `SettingStore`, each member with its meaning; every binding asserts that
+// its adapter satisfies them, so that one that drifts does not compile.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <cstring>
 
@@ -196,6 +154,109 @@ struct HostLine {
 };
 
 enum class UndoMark { Begin, End };
+
+// Why a store could not be opened or written, in the words the module's
+// language files hold for the reasons a user meets; Unnamed: the host's or
+// the system's own words (the adapter's Detail) say it.
+enum class Reason {
+  Unnamed,
+  NoPermission,  // the user may not write the file, the key or its folder
+  ReadOnly,      // a read-only disk or file system
+  NoSpace,       // the disk (or the user's quota) is full
+  TooLarge,      // the file is larger than the module reads or writes
+  AFolder,       // a folder stands where the file should be
+  NotAFolder,    // a part of the path is not a folder
+  SpecialFile,   // no regular file stands there (a device, a pipe, a socket)
+};
+
+// ---- The contract: what a binding's adapter provides --------------------------------
+
+// The store the setting is kept in, opened for one load or one save and
+// closed when it goes; `Flag` is how the module keeps CopySpaces.
+template <class Store, class Flag>
+concept SettingStore = requires(Store& store, Flag& flag, bool on) {
+  // Whether it opened; else OpenError() is the reason code.
+  { store.IsOpen() } -> std::same_as<bool>;
+  // The host's or the system's reason code, -1 when none names it.
+  { store.OpenError() } -> std::same_as<int>;
+  // The stored value's meaning into `flag`; false, and `flag` untouched,
+  // when there is no value (or none that can be read).
+  { store.Read(flag) } -> std::same_as<bool>;
+  // Stores `on`: 0 when stored, else the reason code (-1 when none names it).
+  { store.Write(on) } -> std::same_as<int>;
+};
+
+// A host's calls as the steps below use them, for a host whose text unit is
+// `Unit`. A text it hands back stays valid while the adapter lives.
+template <class Host>
+concept HostAdapter =
+    requires {
+      typename Host::Unit;        // the unit of the editor's and the messages' texts
+      typename Host::Flag;        // how the module keeps CopySpaces: 0 off, else on
+      typename Host::DialogItem;  // the host's dialog item record, with the
+                                  // fields Type, X1, Y1, X2, Y2, Flags
+      // Its row of kKeyRules.
+      { Host::kKeys } -> std::same_as<const KeyRule&>;
+      // True: a cursor line whose end the host did not give is left to the
+      // editor; false: it is set without one.
+      { Host::kNeedsLineEnd } -> std::same_as<const bool&>;
+      // True: a start that finds no value stores "off" in its place.
+      { Host::kStoresTheDefault } -> std::same_as<const bool&>;
+      { Host::kLayout } -> std::same_as<const DialogLayout&>;
+      // The module's name, the menu entry when the host gives no text for it.
+      { +Host::kTitle } -> std::same_as<const typename Host::Unit*>;
+      // The help topic F1 shows in the dialog.
+      { +Host::kHelpTopic } -> std::same_as<const typename Host::Unit*>;
+    } &&
+    requires(Host& host, const Host& constHost, EditorState& state, std::intptr_t number,
+             outdent::TextView<typename Host::Unit> text, const typename Host::Unit* unitText,
+             UndoMark mark, typename Host::DialogItem& item, typename Host::Flag& flag,
+             typename Host::DialogItem (&items)[kDialogItemCount], int error,
+             const typename Host::Unit* const* lines) {
+      // The editor, within ProcessEditorInput (the editor the key came to).
+      // The host gives an editor service.
+      { constHost.ServesEditor() } -> std::same_as<bool>;
+      // The cursor, the block and the options into `state`, every field;
+      // false: the host did not answer.
+      { host.ReadInfo(state) } -> std::same_as<bool>;
+      // Line `number`, -1 the cursor's; a null text: unreadable.
+      { host.ReadLine(number) } -> std::same_as<HostLine<typename Host::Unit>>;
+      // The screen column of unit `number` of a line; < 0: unanswered.
+      { host.Column(number, number) } -> std::same_as<std::intptr_t>;
+      // Sets the cursor's line to `text` with the end `unitText` (null: none known).
+      { host.SetCursorLine(text, unitText) } -> std::same_as<void>;
+      { host.MoveToColumn(number) } -> std::same_as<void>;
+      // One undo step begins or ends.
+      { host.MarkUndo(mark) } -> std::same_as<void>;
+      { host.Redraw() } -> std::same_as<void>;
+
+      // The dialog. The host offers every dialog service RunDialog calls.
+      { constHost.OffersDialogs() } -> std::same_as<bool>;
+      // The host's text for a message number; null: it has none.
+      { host.MessageText(error) } -> std::same_as<const typename Host::Unit*>;
+      // `unitText` is never null.
+      { Host::SetItemText(item, unitText) } -> std::same_as<void>;
+      { Host::Focus(item) } -> std::same_as<void>;
+      { Host::MakeDefault(item) } -> std::same_as<void>;
+      { Host::Check(item, flag) } -> std::same_as<void>;
+      // True: accepted, and `flag` the check box's final state.
+      { host.RunDialog(items, flag) } -> std::same_as<bool>;
+
+      // The store and the message service. Opens the store for one load or
+      // one save.
+      { host.OpenStore() } -> SettingStore<typename Host::Flag>;
+      // Where the setting is kept, as the user finds it (a file's path, the
+      // host's settings database, a registry key); null: nowhere known.
+      { host.Place() } -> std::same_as<const typename Host::Unit*>;
+      // Which of the module's own reasons a reason code is.
+      { Host::ReasonOf(error) } -> std::same_as<Reason>;
+      // The host's or the system's words for a reason code, in the user's
+      // language where they give it; null: none.
+      { host.Detail(error) } -> std::same_as<const typename Host::Unit*>;
+      // A warning in the host's message service: the title, the lines, the
+      // last one its button.
+      { host.Tell(lines, error) } -> std::same_as<void>;
+    };
 
 // The editor's lines as the plan reads them (core/outdent.h's `Lines`). A
 // line of a negative length, or longer than a buffer holds, is unreadable.
@@ -397,9 +458,9 @@ bool RunOpenedDialog(const Startup& host, Handle handle, bool& checked) {
 
 // ---- The setting: loaded at the start, saved when the dialog is accepted ---------------
 
-// Reads the stored setting into `flag`; a store with no value that can be
-// read leaves `flag` as it is (and, where the host's store should show the
-// value, stores "off" in its place). Nothing is ever told at a start.
+// Reads the stored setting into `flag`; a store with no value leaves `flag`
+// as it is (and, where the host's store should show the value, stores "off"
+// in its place). Nothing is ever told at a start.
 template <class Host>
 void LoadSetting(Host& host, typename Host::Flag& flag) {
   auto store = host.OpenStore();
@@ -409,55 +470,58 @@ void LoadSetting(Host& host, typename Host::Flag& flag) {
 
 enum class StoreFailure { NotOpened, NotWritten };
 
+// The module's own words for a reason, by message number; -1 for none.
+constexpr int MessageOf(Reason reason) {
+  switch (reason) {
+    case Reason::Unnamed: return -1;
+    case Reason::NoPermission: return MsgNoPermission;
+    case Reason::ReadOnly: return MsgReadOnly;
+    case Reason::NoSpace: return MsgNoSpace;
+    case Reason::TooLarge: return MsgTooLarge;
+    case Reason::AFolder: return MsgAFolder;
+    case Reason::NotAFolder: return MsgNotAFolder;
+    case Reason::SpecialFile: return MsgSpecialFile;
+  }
+  return -1;
+}
+
 // Tells the user, in the host's message service, that the setting could not
-// be stored and why, and that the new value holds until the host exits.
+// be stored, where it is kept and why (in the module's words for the reasons
+// it names, else in the host's or the system's), and that the new value
+// holds until the host exits.
 template <class Host>
 void TellNotStored(Host& host, StoreFailure failure, int error) {
-  const typename Host::Unit* lines[6];
+  const typename Host::Unit* lines[7];
   int count = 0;
   lines[count++] = TextOrEmpty(host, MsgTitle);
   lines[count++] = TextOrEmpty(host, MsgNotStored);
   lines[count++] = TextOrEmpty(
       host, failure == StoreFailure::NotOpened ? MsgStoreNotOpened : MsgStoreNotWritten);
-  if (const typename Host::Unit* detail = host.Detail(error)) lines[count++] = detail;
+  if (const typename Host::Unit* place = host.Place()) lines[count++] = place;
+  const int reason = MessageOf(Host::ReasonOf(error));
+  const typename Host::Unit* words = reason >= 0 ? host.MessageText(reason) : nullptr;
+  if (words == nullptr) words = host.Detail(error);
+  if (words != nullptr) lines[count++] = words;
   lines[count++] = TextOrEmpty(host, MsgHoldsForSession);
   lines[count++] = TextOrEmpty(host, MsgOk);
   host.Tell(lines, count);
 }
 
-// ---- A startup record the module cannot take ---------------------------------------
-
-// Tells the user, in the host's message service, that the host hands over
-// records of a layout the module does not know, so that BackSpace keeps its
-// usual meaning and the setting cannot be changed. A binding whose host
-// record it cannot take keeps only its GetMsg and Message, which every
-// layout places alike, and calls this at the first BackSpace press and
-// whenever the dialog is asked for.
+// The configuration menu's entry: the host's text for the title, else the
+// module's name.
 template <class Host>
-void TellHostUnknown(Host& host) {
-  const typename Host::Unit* lines[] = {TextOrEmpty(host, MsgTitle),
-                                        TextOrEmpty(host, MsgHostUnknown),
-                                        TextOrEmpty(host, MsgOk)};
-  host.Tell(lines, 3);
-}
-
-// The answer to an editor event for a binding whose host record it could
-// not take: always the editor's; the first BackSpace press (`told` still
-// false) tells the user why.
-template <class Host, class Record>
-int AnswerWithoutTheHost(Host& host, const Record& event, bool& told) {
-  if (!told && KindOf(Host::kKeys, event) == KeyKind::BackSpacePress) {
-    told = true;
-    TellHostUnknown(host);
-  }
-  return 0;
+const typename Host::Unit* MenuEntry(Host& host) {
+  const typename Host::Unit* text = host.MessageText(MsgTitle);
+  return text != nullptr ? text : Host::kTitle;
 }
 
 // The Configure export: shows the dialog and, when the user accepts it,
-// makes the new value the setting until the host exits and stores it. When
-// it cannot be stored the user is told why, and the stored value is left as
-// it was. The result is what every host expects of Configure: 1 when the
-// setting changed (accepted), 0 when the dialog was left otherwise.
+// makes the new value the setting until the host exits and stores it when
+// it differs from the stored one (a store is never written for nothing: a
+// host's store may fail on any write). When it cannot be stored the user is
+// told why, and the stored value is left as it was. The result is what
+// every host expects of Configure: 1 when the setting changed (accepted), 0
+// when the dialog was left otherwise.
 template <class Host>
 int Configure(Host& host, typename Host::Flag& flag) {
   typename Host::Flag state = flag;
@@ -466,10 +530,55 @@ int Configure(Host& host, typename Host::Flag& flag) {
   auto store = host.OpenStore();
   if (!store.IsOpen()) {
     TellNotStored(host, StoreFailure::NotOpened, store.OpenError());
-  } else if (const int error = store.Write(state != 0); error != 0) {
-    TellNotStored(host, StoreFailure::NotWritten, error);
+    return 1;
   }
+  typename Host::Flag stored{};
+  if (store.Read(stored) && (stored != 0) == (state != 0)) return 1;
+  if (const int error = store.Write(state != 0); error != 0)
+    TellNotStored(host, StoreFailure::NotWritten, error);
   return 1;
+}
+
+// ---- A startup record the module cannot take ---------------------------------------
+
+// Tells the user, in the host's message service, that the host hands over
+// records of a layout the module does not know, so that BackSpace keeps its
+// usual meaning and the setting cannot be changed.
+template <class Host>
+void TellHostUnknown(Host& host) {
+  const typename Host::Unit* lines[] = {TextOrEmpty(host, MsgTitle),
+                                        TextOrEmpty(host, MsgHostUnknown),
+                                        TextOrEmpty(host, MsgOk)};
+  host.Tell(lines, 3);
+}
+
+// Whether the module could take the host's startup record. A binding whose
+// record it cannot take keeps of it only GetMsg and Message (and what names
+// the module to them), which every layout places alike; every key is then
+// the editor's and the dialog is never shown, and the user is told why at
+// the first BackSpace press and whenever the dialog is asked for.
+struct HostRecord {
+  bool unusable = false;
+  bool told = false;  // the first BackSpace press has told the user
+};
+
+// The ProcessEditorInput export's answer for `event`.
+template <class Host, class Record>
+int AnswerEditorInput(Host& host, const Record& event, bool copySpaces, HostRecord& record) {
+  if (!record.unusable) return AnswerEditorInput(host, event, copySpaces);
+  if (!record.told && KindOf(Host::kKeys, event) == KeyKind::BackSpacePress) {
+    record.told = true;
+    TellHostUnknown(host);
+  }
+  return 0;
+}
+
+// The Configure export's answer.
+template <class Host>
+int Configure(Host& host, typename Host::Flag& flag, const HostRecord& record) {
+  if (!record.unusable) return Configure(host, flag);
+  TellHostUnknown(host);
+  return 0;
 }
 
 }  // namespace dentaro

@@ -18,6 +18,15 @@ enum MessageNumber : int {
   // The host hands over records of a layout the module does not know, so
   // it leaves BackSpace and the dialog alone.
   MsgHostUnknown = 8,
+  // Why a store could not be opened or written, in the module's words
+  // (core/binding.h's Reason).
+  MsgNoPermission = 9,
+  MsgReadOnly = 10,
+  MsgNoSpace = 11,
+  MsgTooLarge = 12,
+  MsgAFolder = 13,
+  MsgNotAFolder = 14,
+  MsgSpecialFile = 15,
 };
 
 }  // namespace dentaro

@@ -18,9 +18,15 @@ static_assert(dentaro::SameKeyValues(KEY_EVENT) &&
               dentaro::SameEditorValues(BTYPE_STREAM, BTYPE_COLUMN, EOPT_DELREMOVESBLOCKS,
                                         EOPT_CURSORBEYONDEOL));
 
+// No minimum host version: the module exports no GetMinFarVersion, and every
+// host of interface 1.70 offers what it calls (a record too short for that is
+// told of, core/binding.h's HostRecord).
+
 class Host {
  public:
   using Unit = char;
+  static constexpr Unit kTitle[] = "Dentaro";
+  static constexpr Unit kHelpTopic[] = "Settings";
   // The check box's state as the host gave it, kept unchanged: the dialog
   // shows it so the next time.
   using Flag = std::int32_t;
@@ -101,7 +107,7 @@ class Host {
 
   // The host leaves the check box's final state in the item.
   bool RunDialog(DialogItem (&items)[dentaro::kDialogItemCount], Flag& state) {
-    if (info_.Dialog(info_.ModuleNumber, -1, -1, kLayout.width, kLayout.height, "Settings",
+    if (info_.Dialog(info_.ModuleNumber, -1, -1, kLayout.width, kLayout.height, kHelpTopic,
                      items, dentaro::kDialogItemCount) != dentaro::kAcceptItem)
       return false;
     state = items[dentaro::kCheckBoxItem].Selected;
@@ -111,8 +117,28 @@ class Host {
   // ---- The store and the message service.
   SettingsKey OpenStore() { return SettingsKey(keyPath_); }
 
-  // Where the setting is kept, for the user to look: the key's path.
-  const Unit* Detail(int /*error*/) { return keyPath_[0] != '\0' ? keyPath_ : nullptr; }
+  // The key's full path, as the registry editor shows it.
+  const Unit* Place() {
+    static constexpr char kRoot[] = "HKEY_CURRENT_USER\\";
+    if (keyPath_[0] == '\0' ||
+        !place_.Assign({kRoot, sizeof kRoot - 1}, {keyPath_, std::intptr_t(std::strlen(keyPath_))}))
+      return nullptr;
+    return place_.Text();
+  }
+
+  // The registry's codes (the Windows system's, which the Linux twin's
+  // stand-in registry gives too).
+  static dentaro::Reason ReasonOf(int error) {
+    switch (error) {
+      case 5: return dentaro::Reason::NoPermission;   // ERROR_ACCESS_DENIED
+      case 19: return dentaro::Reason::ReadOnly;      // ERROR_WRITE_PROTECT
+      case 39:                                        // ERROR_HANDLE_DISK_FULL
+      case 112: return dentaro::Reason::NoSpace;      // ERROR_DISK_FULL
+      default: return dentaro::Reason::Unnamed;
+    }
+  }
+
+  const Unit* Detail(int error) { return RegistryErrorText(error, detail_, sizeof detail_); }
 
   void Tell(const Unit* const* lines, int count) {
     if (info_.Message != nullptr)
@@ -122,6 +148,10 @@ class Host {
  private:
   const PluginStartupInfo& info_;
   const char* keyPath_;
+  dentaro::ByteBuffer place_;
+  char detail_[512];
 };
+
+static_assert(dentaro::HostAdapter<Host>);
 
 }  // namespace dentaro_far170

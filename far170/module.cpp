@@ -32,16 +32,19 @@ ByteBuffer SettingsKeyPath;
 // the contract's LoadSetting and Configure.
 Host::Flag CopySpaces;
 
+// Whether the host's record reaches every service the module uses.
+dentaro::HostRecord Record;
+
 // The configuration menu list handed to the host; it reads it after
 // GetPluginInfo has returned, so it lives as long as the module.
 const char* ConfigMenuStrings[1];
 
 // ---- Helpers ------------------------------------------------------------------
 
-// The host's text for a message number; null when the host gives none.
-const char* GetMessageText(int messageNumber) {
-  return Host(HostInfo, SettingsKeyPath.Text()).MessageText(messageNumber);
-}
+// The end of the last service the module calls: a record that ends before
+// it cannot be used.
+constexpr int kStartupInfoUsedSize =
+    offsetof(PluginStartupInfo, EditorControl) + sizeof(PluginStartupInfo::EditorControl);
 
 // Every pointer of the record starts at a multiple of the pointer size, so a
 // size taken down to such a multiple never keeps part of one.
@@ -50,11 +53,12 @@ static_assert(offsetof(PluginStartupInfo, RootKey) % sizeof(void*) == 0 &&
               offsetof(PluginStartupInfo, GetMsg) % sizeof(void*) == 0 &&
               offsetof(PluginStartupInfo, EditorControl) % sizeof(void*) == 0);
 
-// Copies the host's record, but never more bytes than it says it has: an
-// older host's shorter record leaves the rest of HostInfo zero, so services
-// it does not offer are null. A size that ends inside a pointer leaves that
-// pointer null too. Read as bytes, since a short record need not be aligned
-// as the whole one is.
+// Copies the host's record, but never more bytes than it says it has. A
+// record too short to reach every service used is unusable: of it only
+// ModuleNumber, Message and GetMsg are kept, where it reaches them, to tell
+// the user why every event is left to the editor. A size that ends inside a
+// pointer leaves that pointer null. Read as bytes, since a short record
+// need not be aligned as the whole one is.
 void CopyStartupRecord(const void* record) {
   int size;
   std::memcpy(&size, record, sizeof size);  // StructSize
@@ -62,7 +66,16 @@ void CopyStartupRecord(const void* record) {
   if (size > static_cast<int>(sizeof HostInfo)) size = sizeof HostInfo;
   size -= size % static_cast<int>(sizeof(void*));
   std::memset(&HostInfo, 0, sizeof HostInfo);
-  std::memcpy(&HostInfo, record, size);
+  PluginStartupInfo copy{};
+  std::memcpy(&copy, record, size);
+  Record.unusable = size < kStartupInfoUsedSize;
+  if (!Record.unusable) {
+    HostInfo = copy;
+    return;
+  }
+  HostInfo.ModuleNumber = copy.ModuleNumber;
+  HostInfo.Message = copy.Message;
+  HostInfo.GetMsg = copy.GetMsg;
 }
 
 // RootKey followed by "\Dentaro". Empty when memory ran out, which keeps the
@@ -83,11 +96,14 @@ using namespace dentaro_far170;
 
 // ---- The entry points -----------------------------------------------------------
 
-// A null record leaves the module idle, as one too short to reach a service.
+// A null record leaves the module idle, with nothing to tell the user by.
 void FARAPI SetStartupInfo(const PluginStartupInfo* Info) noexcept {
   std::memset(&HostInfo, 0, sizeof HostInfo);
+  Record = {};
   if (Info == nullptr) return;
+  SettingsKeyPath = ByteBuffer();
   CopyStartupRecord(Info);
+  if (Record.unusable) return;
   SettingsKeyPath = BuildSettingsKeyPath(HostInfo.RootKey);
   Host host(HostInfo, SettingsKeyPath.Text());
   dentaro::LoadSetting(host, CopySpaces);
@@ -98,18 +114,19 @@ void FARAPI GetPluginInfo(PluginInfo* Info) noexcept {
   // The record's own size: 44 bytes for a 32-bit host (pinned in far.h).
   Info->StructSize = sizeof(PluginInfo);
   Info->Flags = PF_DISABLEPANELS;
-  ConfigMenuStrings[0] = GetMessageText(MsgTitle);
+  Host host(HostInfo, SettingsKeyPath.Text());
+  ConfigMenuStrings[0] = dentaro::MenuEntry(host);
   Info->PluginConfigStrings = ConfigMenuStrings;
   Info->PluginConfigStringsNumber = 1;
 }
 
 int FARAPI Configure(int /*ItemNumber*/) noexcept {
   Host host(HostInfo, SettingsKeyPath.Text());
-  return dentaro::Configure(host, CopySpaces);
+  return dentaro::Configure(host, CopySpaces, Record);
 }
 
 int FARAPI ProcessEditorInput(const INPUT_RECORD* Rec) noexcept {
   if (Rec == nullptr) return 0;
   Host host(HostInfo, SettingsKeyPath.Text());
-  return dentaro::AnswerEditorInput(host, *Rec, CopySpaces != 0);
+  return dentaro::AnswerEditorInput(host, *Rec, CopySpaces != 0, Record);
 }

@@ -40,4 +40,35 @@ int SettingsKey::Write(bool on) {
   return static_cast<int>(RegSetValueExA(key_, kValueName, 0, REG_SZ, &byte, 1));
 }
 
+const char* RegistryErrorText(int error, char* text, int size) {
+  if (error <= 0 || size <= 1) return nullptr;
+#ifdef _WIN32
+  wchar_t words[512];
+  DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_MAX_WIDTH_MASK,
+      nullptr, static_cast<DWORD>(error), 0, words, sizeof words / sizeof *words, nullptr);
+  while (length > 0 && (words[length - 1] == L' ' || words[length - 1] == L'\r' ||
+                        words[length - 1] == L'\n'))
+    --length;
+  if (length == 0) return nullptr;
+  const int written = WideCharToMultiByte(CP_OEMCP, 0, words, static_cast<int>(length), text,
+                                          size - 1, nullptr, nullptr);
+  if (written <= 0) return nullptr;
+  text[written] = '\0';
+#else
+  // "Registry error N.", cut to fit.
+  static constexpr char kWords[] = "Registry error ";
+  char digits[12];
+  int count = 0;
+  for (unsigned value = static_cast<unsigned>(error); value != 0 || count == 0; value /= 10)
+    digits[count++] = static_cast<char>('0' + value % 10);
+  int length = 0;
+  for (const char* c = kWords; *c != '\0' && length < size - 1; ++c) text[length++] = *c;
+  while (count > 0 && length < size - 1) text[length++] = digits[--count];
+  if (length < size - 1) text[length++] = '.';
+  text[length] = '\0';
+#endif
+  return text;
+}
+
 }  // namespace dentaro_far170

@@ -37,4 +37,10 @@ class SettingsKey {
   int openError_ = -1;
 };
 
+// The system's words for a registry result code, in the console's code page
+// (the host's texts are in it), into `text` (`size` bytes): Windows' own
+// message in the user's language; the Linux twin's stand-in registry has
+// none, so there it is the code's number. Null when there are none.
+const char* RegistryErrorText(int error, char* text, int size);
+
 }  // namespace dentaro_far170

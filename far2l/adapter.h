@@ -3,8 +3,9 @@
 // or two, and the plugin's own settings file (far2l/settings.h).
 #pragma once
 
-#include <cstdlib>
+#include <cerrno>
 #include <cstring>
+#include <cwchar>
 
 #include "abi/far2l.h"
 #include "core/binding.h"
@@ -12,8 +13,11 @@
 
 namespace dentaro_far2l {
 
-// The help topic F1 shows in the dialog (and Shift+F1 on the menu entry).
-constexpr wchar_t kHelpTopic[] = L"Config";
+// The oldest far2l the module is tested in, 2.6.0, as GetMinFarVersionW
+// reports it: (major << 16) | minor. far2l refuses the module before that
+// with its own message; 2.5.x lays its records out as 2.6 does, but no
+// release of it has been run.
+constexpr int kMinFarVersion = (2 << 16) | 6;
 
 static_assert(
     dentaro::SameKeyValues(far2l::KEY_EVENT, far2l::FARMACRO_KEY_EVENT, far2l::VK_BACK,
@@ -32,11 +36,8 @@ class SettingsFile {
   explicit SettingsFile(const char* path) : path_(path) {}
   bool IsOpen() const { return path_[0] != '\0'; }
   int OpenError() const { return -1; }  // nothing names the folder: no reason code
-  // Always read: a missing or unreadable file holds the default, off.
-  bool Read(bool& flag) {
-    flag = LoadSettings(path_);
-    return true;
-  }
+  // False for a missing or unreadable file, or one without the value.
+  bool Read(bool& flag) { return ReadSetting(path_, flag); }
   int Write(bool on) { return SaveSettings(path_, on); }
 
  private:
@@ -47,6 +48,9 @@ class Host {
  public:
   using Unit = wchar_t;
   using Flag = bool;
+  static constexpr Unit kTitle[] = L"Dentaro";
+  // The help topic F1 shows in the dialog (and Shift+F1 on the menu entry).
+  static constexpr Unit kHelpTopic[] = L"Config";
   static constexpr dentaro::KeyRule kKeys = dentaro::kKeyRules[dentaro::kFar2lKeys];
   // A line set with a null end takes the end of the file's last line.
   static constexpr bool kNeedsLineEnd = true;
@@ -141,14 +145,26 @@ class Host {
   // ---- The store and the message service.
   SettingsFile OpenStore() { return SettingsFile(settingsPath_); }
 
-  // The system's words for an errno value, in far2l's wide text.
+  // The settings file's path, in far2l's wide text.
+  const Unit* Place() { return Widen(settingsPath_, place_); }
+
+  // The errno values far2l/settings.h documents.
+  static dentaro::Reason ReasonOf(int error) {
+    switch (error) {
+      case EACCES: case EPERM: return dentaro::Reason::NoPermission;
+      case EROFS: return dentaro::Reason::ReadOnly;
+      case ENOSPC: case EDQUOT: return dentaro::Reason::NoSpace;
+      case EFBIG: return dentaro::Reason::TooLarge;
+      case EISDIR: return dentaro::Reason::AFolder;
+      case ENOTDIR: return dentaro::Reason::NotAFolder;
+      case EINVAL: case ENXIO: return dentaro::Reason::SpecialFile;
+      default: return dentaro::Reason::Unnamed;
+    }
+  }
+
+  // The system's words for an errno value.
   const Unit* Detail(int error) {
-    if (error <= 0) return nullptr;
-    const std::size_t length =
-        std::mbstowcs(detail_, std::strerror(error), sizeof detail_ / sizeof *detail_ - 1);
-    if (length == static_cast<std::size_t>(-1)) return nullptr;
-    detail_[length] = L'\0';
-    return detail_;
+    return error > 0 ? Widen(std::strerror(error), detail_) : nullptr;
   }
 
   void Tell(const Unit* const* lines, int count) {
@@ -157,10 +173,34 @@ class Host {
   }
 
  private:
+  // `text` in the locale's encoding as wide text in `wide`; a byte it cannot
+  // decode stands as '?'. Null for an empty text.
+  template <std::size_t kSize>
+  static const Unit* Widen(const char* text, Unit (&wide)[kSize]) {
+    std::size_t length = 0;
+    std::mbstate_t state{};
+    while (*text != '\0' && length + 1 < kSize) {
+      const std::size_t used = std::mbrtowc(&wide[length], text, std::strlen(text), &state);
+      if (used == static_cast<std::size_t>(-1) || used == static_cast<std::size_t>(-2)) {
+        wide[length] = L'?';
+        state = {};
+        ++text;
+      } else {
+        text += used;
+      }
+      ++length;
+    }
+    wide[length] = L'\0';
+    return length > 0 ? wide : nullptr;
+  }
+
   const far2l::PluginStartupInfo& info_;
   const char* settingsPath_;
   far2l::EditorGetString line_{};
-  wchar_t detail_[256] = {};
+  Unit detail_[256];
+  Unit place_[kMaxPathSize];
 };
+
+static_assert(dentaro::HostAdapter<Host>);
 
 }  // namespace dentaro_far2l

@@ -13,10 +13,6 @@ namespace dentaro_far2l {
 namespace {
 
 using namespace far2l;
-using dentaro::MessageNumber;
-using dentaro::MsgTitle;
-
-constexpr wchar_t kTitle[] = L"Dentaro";
 
 // The host's startup record as SetStartupInfoW accepted it, in far2l 2.7's
 // layout; all zero until then, so that no service is called before.
@@ -28,21 +24,12 @@ bool CopySpaces;
 // Where the setting is kept; empty when no folder could be named.
 char SettingsPath[kMaxPathSize];
 
-// The host's startup record has a layout this module does not know, so it
-// cannot be used: the module then leaves every key and the dialog alone. The user is told so at the first
-// BackSpace and whenever the dialog is asked for.
-bool HostRecordUnusable;
-bool ToldHostRecordUnusable;
+// Whether the host's record has a layout the module knows.
+dentaro::HostRecord Record;
 
 // The configuration menu list handed to the host; it reads it after
 // GetPluginInfoW has returned, so it lives as long as the module.
 const wchar_t* ConfigMenuStrings[1];
-
-// The host's text for a message number, valid until the user switches the
-// host's language; null when the host gives none.
-const wchar_t* GetMessageText(MessageNumber messageNumber) {
-  return Host(HostInfo, SettingsPath).MessageText(messageNumber);
-}
 
 // far2l 2.5 and 2.6's record in 2.7's layout: the same services, with no
 // AdvControlAsync and no ColorDialog.
@@ -79,7 +66,7 @@ int GetMinFarVersionW() noexcept { return kMinFarVersion; }
 // meaning. The setting is read once, here.
 void SetStartupInfoW(const PluginStartupInfo* Info) noexcept {
   std::memset(&HostInfo, 0, sizeof HostInfo);
-  HostRecordUnusable = ToldHostRecordUnusable = false;
+  Record = {};
   if (Info == nullptr) return;
   int size;
   std::memcpy(&size, Info, sizeof size);
@@ -93,10 +80,11 @@ void SetStartupInfoW(const PluginStartupInfo* Info) noexcept {
       HostInfo.Message = Info->Message;
       HostInfo.GetMsg = Info->GetMsg;
     }
-    HostRecordUnusable = true;
+    Record.unusable = true;
     return;
   }
   SettingsFilePathFromEnvironment(SettingsPath, sizeof SettingsPath);
+  CopySpaces = false;  // what a file without the value means
   Host host(HostInfo, SettingsPath);
   dentaro::LoadSetting(host, CopySpaces);
 }
@@ -107,8 +95,8 @@ void GetPluginInfoW(PluginInfo* Info) noexcept {
   Info->StructSize = sizeof *Info;
   // One entry in the configuration menu, the same in the editor's F11 menu.
   Info->Flags = PF_DISABLEPANELS | PF_EDITOR;
-  const wchar_t* entry = GetMessageText(MsgTitle);
-  ConfigMenuStrings[0] = entry != nullptr ? entry : kTitle;
+  Host host(HostInfo, SettingsPath);
+  ConfigMenuStrings[0] = dentaro::MenuEntry(host);
   Info->PluginMenuStrings = ConfigMenuStrings;
   Info->PluginMenuStringsNumber = 1;
   Info->PluginConfigStrings = ConfigMenuStrings;
@@ -118,11 +106,7 @@ void GetPluginInfoW(PluginInfo* Info) noexcept {
 // There is one menu entry, so the item number says nothing.
 int ConfigureW(int /*ItemNumber*/) noexcept {
   Host host(HostInfo, SettingsPath);
-  if (HostRecordUnusable) {
-    dentaro::TellHostUnknown(host);
-    return 0;
-  }
-  return dentaro::Configure(host, CopySpaces);
+  return dentaro::Configure(host, CopySpaces, Record);
 }
 
 // The editor's F11 menu entry opens the settings dialog; no panel comes of
@@ -135,7 +119,5 @@ HANDLE OpenPluginW(int /*OpenFrom*/, INT_PTR /*Item*/) noexcept {
 int ProcessEditorInputW(const INPUT_RECORD* Rec) noexcept {
   if (Rec == nullptr) return 0;
   Host host(HostInfo, SettingsPath);
-  if (HostRecordUnusable)
-    return dentaro::AnswerWithoutTheHost(host, *Rec, ToldHostRecordUnusable);
-  return dentaro::AnswerEditorInput(host, *Rec, CopySpaces);
+  return dentaro::AnswerEditorInput(host, *Rec, CopySpaces, Record);
 }

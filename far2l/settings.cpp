@@ -426,18 +426,23 @@ bool SettingsFilePathFromEnvironment(char* path, std::size_t size) {
 }
 
 bool LoadSettings(const char* path) {
+  bool on = false;
+  ReadSetting(path, on);
+  return on;
+}
+
+bool ReadSetting(const char* path, bool& on) {
   HeapBytes bytes;
   if (ReadSettingsFile(path, bytes) != 0) return false;
   // The first setting line decides.
   bool seen = false;
-  bool on = false;
   EachSettingLine(bytes, [&](Line line) {
     if (seen) return;
     seen = true;
     const Line value = ValueOf(line);
     on = value.length == 1 && value.start[0] == '1';
   });
-  return on;
+  return seen;
 }
 
 int SaveSettings(const char* path, bool on) {

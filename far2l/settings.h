@@ -46,6 +46,10 @@ bool SettingsFilePathFromEnvironment(char* path, std::size_t size);
 // as off; the file is never written here.
 bool LoadSettings(const char* path);
 
+// The same into `on`: false, and `on` untouched, when the file holds no such
+// line or cannot be read (missing, unreadable, larger than 64 KiB).
+bool ReadSetting(const char* path, bool& on);
+
 // Stores `on` in the file at `path` (the file a symbolic link there leads
 // to: the link stays). Every "CopySpaces" line of its "[Dentaro]" sections
 // is rewritten; without one the line is added at the end of its first

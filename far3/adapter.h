@@ -23,6 +23,13 @@ constexpr far3::GUID kDialogGuid = {
 constexpr far3::GUID kWarningGuid = {
     0x9720423c, 0xf88c, 0x41d5, {0xa5, 0x25, 0x6a, 0x5e, 0xce, 0xb3, 0x14, 0x48}};
 
+// The oldest host whose records match far3.h: every field and constant the
+// module uses has had its place and value since build 2831; later builds
+// only grew records at their end, which the module reads and writes only as
+// far as the host says a record reaches. 2927 is the build the host's own
+// documentation requires in its example.
+constexpr far3::VersionInfo kMinFarVersion = {3, 0, 0, 2927, far3::VS_RELEASE};
+
 // Some of these names are the system's macros on Windows, so they are named
 // unqualified.
 namespace pins {
@@ -40,6 +47,8 @@ class Host {
  public:
   using Unit = far3::Char;
   using Flag = bool;
+  static constexpr Unit kTitle[] = u"Dentaro";
+  static constexpr Unit kHelpTopic[] = u"Settings";
   static constexpr dentaro::KeyRule kKeys = dentaro::kKeyRules[dentaro::kFar3Keys];
   // A line set with a null end takes the editor's default one where it had
   // none (a last line).
@@ -49,8 +58,10 @@ class Host {
   // Laid out as the host lays out its own dialogs.
   static constexpr const dentaro::DialogLayout& kLayout = dentaro::kHostDialogLayout;
 
-  // `info` is the startup record as SetStartupInfoW took it (all zero before).
-  explicit Host(const far3::PluginStartupInfo& info) : info_(info) {}
+  // `info` is the startup record as SetStartupInfoW took it (all zero
+  // before); `database` the settings database's path, empty when unknown.
+  Host(const far3::PluginStartupInfo& info, const Unit* database)
+      : info_(info), database_(database) {}
 
   // ---- The editor: the current one, the only one within ProcessEditorInputW.
   bool ServesEditor() const { return info_.EditorControl != nullptr; }
@@ -120,15 +131,27 @@ class Host {
   bool RunDialog(DialogItem (&items)[dentaro::kDialogItemCount], Flag& state) {
     return dentaro::RunOpenedDialog(
         info_, info_.DialogInit(&kPluginGuid, &kDialogGuid, -1, -1, kLayout.width,
-                                kLayout.height, u"Settings", items, dentaro::kDialogItemCount,
+                                kLayout.height, kHelpTopic, items, dentaro::kDialogItemCount,
                                 0, far3::FDLG_NONE, info_.DefDlgProc, nullptr),
         state);
   }
 
   // ---- The store: the host's settings service; and the message service.
-  SettingsStore OpenStore() { return SettingsStore(info_.SettingsControl, kPluginGuid); }
+  SettingsStore OpenStore() {
+    return SettingsStore(info_.SettingsControl, kPluginGuid, database_);
+  }
 
-  const Unit* Detail(int /*error*/) { return nullptr; }  // the host names no reason
+  // The settings database's file, which the user finds in the profile.
+  const Unit* Place() { return database_[0] != 0 ? database_ : nullptr; }
+
+  // The host names no reason; the store's own check gives a full disk.
+  static dentaro::Reason ReasonOf(int error) {
+    return error == kDiskFull ? dentaro::Reason::NoSpace : dentaro::Reason::Unnamed;
+  }
+
+  const Unit* Detail(int error) {
+    return SystemErrorText(error, detail_, sizeof detail_ / sizeof *detail_);
+  }
 
   void Tell(const Unit* const* lines, int count) {
     if (info_.Message != nullptr)
@@ -141,7 +164,11 @@ class Host {
   }
 
   const far3::PluginStartupInfo& info_;
+  const Unit* database_;
   far3::EditorGetString line_{};
+  Unit detail_[512];
 };
+
+static_assert(dentaro::HostAdapter<Host>);
 
 }  // namespace dentaro_far3

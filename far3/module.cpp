@@ -12,18 +12,9 @@ namespace dentaro_far3 {
 namespace {
 
 using namespace far3;
-using dentaro::MessageNumber;
-using dentaro::MsgTitle;
 
-// The oldest host whose records match far3.h: every field and constant the
-// module uses has had its place and value since build 2831; later builds
-// only grew records at their end, which the module reads and writes only as
-// far as the host says a record reaches. 2927 is the build the host's own
-// documentation requires in its example.
-constexpr VersionInfo kMinFarVersion = {3, 0, 0, 2927, VS_RELEASE};
 constexpr VersionInfo kVersion = {DENTARO_VERSION_MAJOR, DENTARO_VERSION_MINOR,
                                   DENTARO_VERSION_PATCH, 0, VS_RELEASE};
-constexpr Char kTitle[] = u"Dentaro";
 constexpr Char kDescription[] = u"BackSpace outdents lines in the editor";
 constexpr Char kAuthor[] = u"The Dentaro authors";
 
@@ -34,21 +25,15 @@ PluginStartupInfo HostInfo;
 // The one setting: blank lines take the reference line's indentation.
 bool CopySpaces;
 
-// The host's startup record is too short to reach every service used, so it
-// cannot be used: the module then leaves every key and the dialog alone, and tells the user so
-// at the first BackSpace and whenever the dialog is asked for.
-bool HostRecordUnusable;
-bool ToldHostRecordUnusable;
+// Whether the host's record reaches every service the module uses.
+dentaro::HostRecord Record;
+
+// The settings database's path; empty when the host names no profile.
+Char DatabaseFile[kMaxPathSize];
 
 // The configuration menu list handed to the host; it reads it after
 // GetPluginInfoW has returned, so it lives as long as the module.
 const Char* ConfigMenuStrings[1];
-
-// The host's text for a message number, valid until the user switches the
-// host's language; null when the host gives none.
-const Char* GetMessageText(MessageNumber messageNumber) {
-  return Host(HostInfo).MessageText(messageNumber);
-}
 
 // The size a host record states, read as bytes: a short record need not be
 // aligned as the whole one is.
@@ -85,7 +70,7 @@ void FAR3API GetGlobalInfoW(GlobalInfo* Info) noexcept {
   SetField(Info, size, &GlobalInfo::MinFarVersion, kMinFarVersion);
   SetField(Info, size, &GlobalInfo::Version, kVersion);
   SetField(Info, size, &GlobalInfo::Guid, kPluginGuid);
-  SetField(Info, size, &GlobalInfo::Title, kTitle);
+  SetField(Info, size, &GlobalInfo::Title, Host::kTitle);
   SetField(Info, size, &GlobalInfo::Description, kDescription);
   SetField(Info, size, &GlobalInfo::Author, kAuthor);
   SetField(Info, size, &GlobalInfo::Instance, static_cast<void*>(nullptr));
@@ -96,7 +81,8 @@ void FAR3API GetGlobalInfoW(GlobalInfo* Info) noexcept {
 // to tell the user why every event is left to the editor.
 void FAR3API SetStartupInfoW(const PluginStartupInfo* Info) noexcept {
   std::memset(&HostInfo, 0, sizeof HostInfo);
-  HostRecordUnusable = ToldHostRecordUnusable = false;
+  Record = {};
+  DatabaseFile[0] = 0;
   if (Info == nullptr) return;
   std::size_t size = StatedSize(Info);
   if (size < kStartupInfoUsedSize) {
@@ -104,12 +90,13 @@ void FAR3API SetStartupInfoW(const PluginStartupInfo* Info) noexcept {
       HostInfo.Message = Info->Message;
       HostInfo.GetMsg = Info->GetMsg;
     }
-    HostRecordUnusable = true;
+    Record.unusable = true;
     return;
   }
   if (size > sizeof HostInfo) size = sizeof HostInfo;
   std::memcpy(&HostInfo, Info, size);
-  Host host(HostInfo);
+  DatabasePath(kPluginGuid, DatabaseFile, kMaxPathSize);
+  Host host(HostInfo, DatabaseFile);
   dentaro::LoadSetting(host, CopySpaces);
 }
 
@@ -117,8 +104,8 @@ void FAR3API SetStartupInfoW(const PluginStartupInfo* Info) noexcept {
 void FAR3API GetPluginInfoW(PluginInfo* Info) noexcept {
   if (Info == nullptr) return;
   const std::size_t size = StatedSize(Info);
-  const Char* entry = GetMessageText(MsgTitle);
-  ConfigMenuStrings[0] = entry != nullptr ? entry : kTitle;
+  Host host(HostInfo, DatabaseFile);
+  ConfigMenuStrings[0] = dentaro::MenuEntry(host);
   // One entry in the configuration menu, the same in the editor's F11 menu.
   SetField(Info, size, &PluginInfo::Flags, PF_DISABLEPANELS | PF_EDITOR);
   SetField(Info, size, &PluginInfo::PluginMenu,
@@ -130,12 +117,8 @@ void FAR3API GetPluginInfoW(PluginInfo* Info) noexcept {
 // The record names the chosen menu entry; there is only one, so a null
 // record is as good as any.
 std::intptr_t FAR3API ConfigureW(const ConfigureInfo* /*Info*/) noexcept {
-  Host host(HostInfo);
-  if (HostRecordUnusable) {
-    dentaro::TellHostUnknown(host);
-    return 0;
-  }
-  return dentaro::Configure(host, CopySpaces);
+  Host host(HostInfo, DatabaseFile);
+  return dentaro::Configure(host, CopySpaces, Record);
 }
 
 // The editor's F11 menu entry opens the settings dialog; no panel comes of
@@ -147,8 +130,6 @@ HANDLE FAR3API OpenW(const OpenInfo* /*Info*/) noexcept {
 
 std::intptr_t FAR3API ProcessEditorInputW(const ProcessEditorInputInfo* Info) noexcept {
   if (Info == nullptr || StatedSize(Info) < kEditorInputUsedSize) return 0;
-  Host host(HostInfo);
-  if (HostRecordUnusable)
-    return dentaro::AnswerWithoutTheHost(host, Info->Rec, ToldHostRecordUnusable);
-  return dentaro::AnswerEditorInput(host, Info->Rec, CopySpaces);
+  Host host(HostInfo, DatabaseFile);
+  return dentaro::AnswerEditorInput(host, Info->Rec, CopySpaces, Record);
 }

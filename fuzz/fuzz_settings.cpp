@@ -99,6 +99,9 @@ void Accept(standin_far170::Host& host, int selected) {
   Check(module->Configure(0) == 1, "an accepted dialog returns 1");
 }
 
+// Whether stored bytes mean on: only the text "1", up to the first NUL.
+bool OnText(const std::string& bytes) { return bytes.substr(0, bytes.find('\0')) == "1"; }
+
 // What an item's text is to hold for a message: the host's text up to its
 // first NUL, cut to leave room for the NUL after it; nothing for null.
 std::string ItemText(const std::vector<std::string>& messages, std::uint8_t nulls,
@@ -149,8 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(Flag(host) == prior, "an unreadable value leaves the flag");
     Check(Read() == zero, "an unreadable value is replaced by \"0\"");
   } else {
-    const std::string text = value->bytes.substr(0, value->bytes.find('\0'));
-    Check(Flag(host) == (text == "1" ? -1 : 0), "only the text \"1\" is on");
+    Check(Flag(host) == (OnText(value->bytes) ? -1 : 0), "only the text \"1\" is on");
     Check(Read() == value, "a readable value is left as it is");
   }
   Check(host.Problems().empty(), "the host saw no misuse at start-up");
@@ -193,8 +195,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(returned == (result == 3 ? 1 : 0), "Configure returns 1 exactly for item 3");
   if (result == 3) {
     Check(Flag(host) == selected, "an accepted check box becomes the flag");
-    Check(Read() == (Stored{REG_SZ, selected != 0 ? "1" : "0"}),
-          "an accepted check box is stored as one byte");
+    // Written only where the stored value, one the module reads, means
+    // otherwise.
+    const bool meansIt = storedBefore && storedBefore->bytes.size() <= kReadLimit &&
+                         (OnText(storedBefore->bytes) == (selected != 0));
+    Check(Read() == (meansIt ? storedBefore : Stored{REG_SZ, selected != 0 ? "1" : "0"}),
+          "an accepted check box is stored as one byte where it changes the stored value");
   } else {
     Check(Flag(host) == flagBefore, "a dialog not accepted leaves the flag");
     Check(Read() == storedBefore, "a dialog not accepted stores nothing");

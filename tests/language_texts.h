@@ -21,6 +21,13 @@ inline const std::vector<std::string> kEnglish = {
     "The new value holds until you exit.",
     "Dentaro does not know this version of the host: BackSpace keeps its usual meaning, and "
     "the setting cannot be changed.",
+    "You have no permission to write there.",
+    "The disk is read-only.",
+    "The disk is full.",
+    "The file is larger than 64 KiB.",
+    "A folder stands at that path.",
+    "A part of that path is not a folder.",
+    "That is not a regular file (a device, a pipe or a socket).",
 };
 
 inline const std::vector<std::string> kRussian = {
@@ -34,6 +41,13 @@ inline const std::vector<std::string> kRussian = {
     "Новое значение действует до выхода.",
     "Dentaro не знает эту версию программы: BackSpace работает как обычно, а настройку "
     "изменить нельзя.",
+    "У вас нет прав на запись туда.",
+    "Диск доступен только для чтения.",
+    "Диск заполнен.",
+    "Файл больше 64 КиБ.",
+    "По этому пути находится папка.",
+    "Часть этого пути не является папкой.",
+    "Это не обычный файл (устройство, канал или сокет).",
 };
 
 // Both languages, as the language files name them, and each package's file.

@@ -38,6 +38,14 @@
 //   void KeepCursorInText();  the editor's "Cursor beyond end of line" off
 //   static constexpr bool kBlocksAreEditors;  with a block selected, the
 //                 host's BackSpace acts on the block
+//   void StartWithoutEditorService();  the host's record without its
+//                 EditorControl
+//   static Event Release();  the host's BackSpace release
+//   static constexpr ReleaseAnswers kReleases;  what the module answers it
+//   void DropCursorLineEnd();  the host gives the cursor's line without
+//                 its end (a null StringEOL)
+//   static constexpr bool kOutdentsWithoutLineEnd;  the module outdents
+//                 such a line
 //   std::vector<std::string> CallsOf(const outdent_cases::OutdentCase&);
 //                                 the host calls the row makes, in order
 #pragma once
@@ -79,6 +87,12 @@ inline Calls CallsBeforeTheSearch(const outdent_cases::OutdentCase& c) {
   if (c.cursorLine >= 0 && c.cursorPosition > 0) calls.push_back("GETSTRING -1");
   return calls;
 }
+
+// A BackSpace release's answer (1 consumed, 0 the editor's) while the host
+// gives an editor service, and while it gives none.
+struct ReleaseAnswers {
+  int served, unserved;
+};
 
 template <class Host>
 class OutdentThroughTheHost : public Host {};
@@ -283,12 +297,39 @@ TYPED_TEST_P(OutdentThroughTheHost, WithoutTheCursorBeyondTheEndABlankLineKeepsI
   }
 }
 
+// Nothing is kept between events, so each host's rule alone says what a
+// release is: the 1.70 one consumes every release, the interface-3 one
+// those that come while the host gives an editor service, far2l's none.
+TYPED_TEST_P(OutdentThroughTheHost, AReleaseIsAnsweredByTheHostsRule) {
+  this->Start(false);
+  this->Edit({"x", "    y"}, 1, 4);
+  EXPECT_EQ(this->Offer(TypeParam::Release()), TypeParam::kReleases.served);
+  this->StartWithoutEditorService();
+  EXPECT_EQ(this->Offer(TypeParam::Release()), TypeParam::kReleases.unserved);
+  EXPECT_EQ(this->PressBackSpace(), 0) << "a press without an editor service is the editor's";
+  EXPECT_EQ(this->Lines().at(1), "    y");
+}
+
+// A cursor line whose end the host did not give: a wide host would give the
+// set line another end, so there the key is the editor's; the 1.70 host
+// fills every end it has, and the line is set without one.
+TYPED_TEST_P(OutdentThroughTheHost, ACursorLineWithoutItsEndIsOutdentedByTheHostsRule) {
+  this->Start(false);
+  this->Edit({"x", "    y"}, 1, 4);
+  this->DropCursorLineEnd();
+  const bool outdents = TypeParam::kOutdentsWithoutLineEnd;
+  EXPECT_EQ(this->PressBackSpace(), outdents ? 1 : 0);
+  EXPECT_EQ(this->Lines().at(1), outdents ? "y" : "    y");
+}
+
 REGISTER_TYPED_TEST_SUITE_P(OutdentThroughTheHost, EveryRowOfTheSharedTable,
                             OnlyTheHostsBackSpaceOutdents, EachPressIsOneOutdentStep,
                             TheLineIsCopiedBeforeOtherLinesAreRead,
                             ARecordTheHostDidNotFillIsNeverActedOn, AnOutdentKeepsTheLineEnds,
                             ALockedEditorIsLeftAlone,
                             ASelectedBlockIsTheEditorsWhereItsBackSpaceDeletesIt,
-                            WithoutTheCursorBeyondTheEndABlankLineKeepsItsIndentation);
+                            WithoutTheCursorBeyondTheEndABlankLineKeepsItsIndentation,
+                            AReleaseIsAnsweredByTheHostsRule,
+                            ACursorLineWithoutItsEndIsOutdentedByTheHostsRule);
 
 }  // namespace outdent_hosts

@@ -100,6 +100,12 @@ class WideOutdent : public HostFixture {
   }
   void KeepCursorInText() { this->editor_.cursorBeyondEnd = false; }
   static constexpr bool kBlocksAreEditors = true;
+  void DropCursorLineEnd() {
+    const Units& text = this->editor_.lines[this->editor_.cursorLine].text;
+    this->host_.OverrideString(this->editor_.cursorLine, static_cast<int>(text.size()),
+                               text.c_str(), nullptr);
+  }
+  static constexpr bool kOutdentsWithoutLineEnd = false;
 
   // The calls of a handled BackSpace around the search's (outdent_cases.h):
   // the line keeps its own end ("\n", none for the last line).

@@ -55,12 +55,12 @@ TEST_F(ModuleTest, TheMenuListStaysInPlaceAndFollowsTheHostsText) {
   EXPECT_EQ(second.PluginConfigStrings, list);
   EXPECT_STREQ(list[0], "Renamed");
 
-  host_.SetNullMessage(0);  // the host's null text is passed on as it is
+  host_.SetNullMessage(0);  // without the host's text, the module's name
   PluginInfo third{};
   module_->GetPluginInfo(&third);
   EXPECT_EQ(third.PluginConfigStrings, list);
   EXPECT_EQ(third.PluginConfigStringsNumber, 1);
-  EXPECT_EQ(list[0], nullptr);
+  EXPECT_STREQ(list[0], "Dentaro");
   EXPECT_EQ(host_.Problems(), std::vector<std::string>{});
 }
 
@@ -139,20 +139,25 @@ class GuardedMemory {
 struct ShortRecordCase {
   const char* name;
   int size;
-  bool reachesDialog, reachesGetMsg;
+  bool reachesGetMsg;  // and Message, before it
 };
 
+// Every record that ends before EditorControl, the last service used.
 const ShortRecordCase kShortRecords[] = {
-    {"only its size", sizeof(int), false, false},
-    {"up to ModuleNumber", offsetof(PluginStartupInfo, RootKey), false, false},
+    {"only its size", sizeof(int), false},
+    {"up to ModuleNumber", offsetof(PluginStartupInfo, RootKey), false},
     // A size that ends inside a pointer: the part of it is never used.
-    {"into RootKey", offsetof(PluginStartupInfo, RootKey) + 2, false, false},
-    {"into Dialog", offsetof(PluginStartupInfo, Dialog) + 3, false, false},
-    {"up to Dialog", offsetof(PluginStartupInfo, Message), true, false},
-    {"up to GetMsg", offsetof(PluginStartupInfo, Control), true, true},
-    {"all but EditorControl", offsetof(PluginStartupInfo, EditorControl), true, true},
+    {"into RootKey", offsetof(PluginStartupInfo, RootKey) + 2, false},
+    {"into Dialog", offsetof(PluginStartupInfo, Dialog) + 3, false},
+    {"up to Dialog", offsetof(PluginStartupInfo, Message), false},
+    {"up to GetMsg", offsetof(PluginStartupInfo, Control), true},
+    {"all but EditorControl", offsetof(PluginStartupInfo, EditorControl), true},
 };
 
+// A record too short to reach every service used is not used: every key is
+// the editor's and the dialog is never shown. Where it reaches the message
+// services, the user is told why at the first BackSpace and whenever the
+// dialog is asked for, as in every binding.
 TEST_F(ModuleTest, AShortRecordIsReadNoFurtherThanItsSize) {
   GuardedMemory memory;
   for (const ShortRecordCase& c : kShortRecords) {
@@ -161,24 +166,36 @@ TEST_F(ModuleTest, AShortRecordIsReadNoFurtherThanItsSize) {
     full.StructSize = c.size;
     char* record = memory.End(c.size);
     std::memcpy(record, &full, c.size);
+    host_.ClearMessageCalls();
     module_->SetStartupInfo(reinterpret_cast<const PluginStartupInfo*>(record));
 
     PluginInfo info{};
     module_->GetPluginInfo(&info);
-    if (c.reachesGetMsg)
-      EXPECT_EQ(info.PluginConfigStrings[0], language_texts::kEnglish[0]);
-    else
-      EXPECT_EQ(info.PluginConfigStrings[0], nullptr);
+    EXPECT_STREQ(info.PluginConfigStrings[0],
+                 c.reachesGetMsg ? language_texts::kEnglish[0].c_str() : "Dentaro");
 
     // No service is called through a null pointer.
     Edit({"a", "  b"}, 1, 2);
+    EXPECT_EQ(PressBackSpace(), 0);
     EXPECT_EQ(PressBackSpace(), 0);
     EXPECT_EQ(editor_.Line(1), "  b");
     EXPECT_EQ(host_.CallLog(), std::vector<std::string>{});
     const std::size_t dialogs = host_.DialogCalls().size();
     EXPECT_EQ(module_->Configure(0), 0);
-    EXPECT_EQ(host_.DialogCalls().size(), dialogs + (c.reachesDialog ? 1 : 0));
+    EXPECT_EQ(host_.DialogCalls().size(), dialogs);
+    const std::vector<std::string> told{language_texts::kEnglish[0],
+                                        language_texts::kEnglish[8],
+                                        language_texts::kEnglish[2]};
+    const std::size_t tellings = c.reachesGetMsg ? 2 : 0;  // one press, one dialog
+    ASSERT_EQ(host_.MessageCalls().size(), tellings);
+    for (const auto& call : host_.MessageCalls()) EXPECT_EQ(call.items, told);
   }
+  // A whole record is used again.
+  host_.ClearMessageCalls();
+  Start();
+  Edit({"a", "  b"}, 1, 2);
+  EXPECT_EQ(PressBackSpace(), 1);
+  EXPECT_EQ(host_.MessageCalls().size(), 0u);
 }
 
 // ---- Loading and unloading ------------------------------------------------

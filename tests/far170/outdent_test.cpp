@@ -19,6 +19,14 @@ using outdent_hosts::EventCase;
 FARAPIEDITORCONTROL hostsEditorControl = nullptr;
 int reportedLine = 0, reportedPosition = 0;
 
+// A host whose ECTL_GETSTRING gives the cursor's line without its end.
+int FARAPI EndlessEditorControl(int command, void* param) noexcept {
+  const int result = hostsEditorControl(command, param);
+  if (command == ECTL_GETSTRING && static_cast<EditorGetString*>(param)->StringNumber == -1)
+    static_cast<EditorGetString*>(param)->StringEOL = nullptr;
+  return result;
+}
+
 int FARAPI MisreportingEditorControl(int command, void* param) noexcept {
   const int result = hostsEditorControl(command, param);
   if (command == ECTL_GETINFO) {
@@ -109,6 +117,21 @@ class Far170Outdent : public ModuleTest {
   }
   void KeepCursorInText() { host_.SetCursorBeyondEnd(false); }
   static constexpr bool kBlocksAreEditors = false;
+
+  static Event Release() { return standin_far170::KeyEvent(8, false, 0x08); }
+  static constexpr outdent_hosts::ReleaseAnswers kReleases{1, 1};
+  void StartWithoutEditorService() {
+    PluginStartupInfo info = host_.StartupInfo(RootKey().c_str(), module_->Path());
+    info.EditorControl = nullptr;
+    module_->SetStartupInfo(&info);
+  }
+  void DropCursorLineEnd() {
+    PluginStartupInfo info = host_.StartupInfo(RootKey().c_str(), module_->Path());
+    hostsEditorControl = info.EditorControl;
+    info.EditorControl = &EndlessEditorControl;
+    module_->SetStartupInfo(&info);
+  }
+  static constexpr bool kOutdentsWithoutLineEnd = true;
 
   // The search's calls (see outdent_cases.h), then the line set and the
   // cursor moved, each on its own, and the redraw.

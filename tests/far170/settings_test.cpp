@@ -6,6 +6,8 @@
 #include "tests/not_stored.h"
 
 #ifndef _WIN32
+#include <iconv.h>
+
 #include <cstdlib>
 
 #include "standin/registry/faults.h"
@@ -123,7 +125,8 @@ TEST_F(SettingsTest, ASettingThatCannotBeStoredHoldsAndTheUserIsTold) {
     StartWithCopySpaces(true);
     StandinRegistryFail(c.failing, ERROR_ACCESS_DENIED);
     EXPECT_EQ(RunDialog(0, 3), 1);
-    not_stored::ExpectToldOnce(host_.MessageCalls(), c.reason, SettingsKey(),
+    not_stored::ExpectToldOnce(host_.MessageCalls(), c.reason,
+                               "HKEY_CURRENT_USER\\" + SettingsKey(), kEnglish[9],
                                [](const std::string& text) { return text; });
     EXPECT_EQ(Flag(), 0) << "the new value holds";
     Edit({"  a", "    "}, 1, 4);
@@ -276,10 +279,60 @@ TEST_F(SettingsTest, AnythingButAcceptLeavesTheSettingAlone) {
 }
 
 // "\Dentaro" names no key, on Windows as in the stand-in registry.
+// The system's words for a registry code as the module shows them: Windows'
+// own message; the Linux twin's stand-in registry has none, so its number.
+std::string SystemWords(int code) {
+#ifdef _WIN32
+  char words[512];
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS |
+                                    FORMAT_MESSAGE_MAX_WIDTH_MASK,
+                                nullptr, code, 0, words, sizeof words, nullptr);
+  while (length > 0 && (words[length - 1] == ' ' || words[length - 1] == '\r' ||
+                        words[length - 1] == '\n'))
+    --length;
+  return std::string(words, length);
+#else
+  return "Registry error " + std::to_string(code) + ".";
+#endif
+}
+
+#ifndef _WIN32
+// The 1.70 package's Russian texts are in the console's code page, 866.
+std::string InCodePage866(const std::string& utf8) {
+  iconv_t convert = iconv_open("CP866", "UTF-8");
+  std::string out(utf8.size(), '\0');
+  char* in = const_cast<char*>(utf8.data());
+  char* to = out.data();
+  std::size_t inLeft = utf8.size(), outLeft = out.size();
+  iconv(convert, &in, &inLeft, &to, &outLeft);
+  iconv_close(convert);
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+// The warning names the key and says why in the host's language, here the
+// Russian one.
+TEST_F(SettingsTest, TheWarningIsInTheHostsLanguage) {
+  ASSERT_TRUE(host_.LoadMessages(module_->Folder() + "/DentaroRus.lng"));
+  StartWithCopySpaces(true);
+  StandinRegistryFail("set", ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RunDialog(0, 3), 1);
+  std::vector<std::string> russian;
+  for (const std::string& text : language_texts::kRussian) russian.push_back(InCodePage866(text));
+  not_stored::ExpectToldOnce(host_.MessageCalls(), not_stored::Reason::NotWritten,
+                             "HKEY_CURRENT_USER\\" + SettingsKey(), russian[9],
+                             [](const std::string& text) { return text; }, russian);
+  StandinRegistryFail("set", 0);
+}
+#endif
+
+// Without a root key the path is the module's own key alone, which the
+// registry refuses: the warning names it and gives the system's reason.
 TEST_F(SettingsTest, AcceptingWithoutAKeyHoldsTheValueAndTells) {
   StartWithRootKey("");
   EXPECT_EQ(RunDialog(1, 3), 1);
-  not_stored::ExpectToldOnce(host_.MessageCalls(), not_stored::Reason::NotOpened, "\\Dentaro",
+  not_stored::ExpectToldOnce(host_.MessageCalls(), not_stored::Reason::NotOpened,
+                             "HKEY_CURRENT_USER\\\\Dentaro", SystemWords(161),
                              [](const std::string& text) { return text; });
   EXPECT_EQ(Flag(), 1);
 }

@@ -74,6 +74,15 @@ class Far2lOutdent : public wide_outdent::WideOutdent<Far2lTest, Far2lTraits> {
         {"a mouse event", KeyEvent(VK_BACK, true, 0, 0, 1, 2), 0, false},
     };
   }
+
+  static Event Release() { return KeyEvent(VK_BACK, false); }
+  static constexpr outdent_hosts::ReleaseAnswers kReleases{0, 0};
+  void StartWithoutEditorService() {
+    const std::string path = module_.Path();
+    far2l::PluginStartupInfo info = host_.StartupInfo(std::wstring(path.begin(), path.end()));
+    info.EditorControl = nullptr;
+    module_.SetStartupInfoW(&info);
+  }
 };
 
 // The stand-in counts cells as far2l was measured to: a tab to its stop,

@@ -482,7 +482,7 @@ TEST_F(Far2lTest, ASettingThatCannotBeStoredIsToldAndHolds) {
     std::string detail;
   } cases[] = {
       {"no folder named", tooLong, not_stored::Reason::NotOpened, ""},
-      {"not written", profile_, not_stored::Reason::NotWritten, std::strerror(ENOTDIR)},
+      {"not written", profile_, not_stored::Reason::NotWritten, language_texts::kEnglish[14]},
   };
   WriteFile(ConfigFolder() + "/plugins", "not a folder");
   for (const auto& c : cases) {
@@ -495,7 +495,9 @@ TEST_F(Far2lTest, ASettingThatCannotBeStoredIsToldAndHolds) {
     setenv("FARSETTINGS", profile_.c_str(), 1);
     Accept(host, true);
     EXPECT_EQ(module_.ConfigureW(0), 1);
-    not_stored::ExpectToldOnce(host.MessageCalls(), c.reason, c.detail, standin_far2l::ToUtf8);
+    const std::string place = c.detail.empty() ? "" : SettingsFile();
+    not_stored::ExpectToldOnce(host.MessageCalls(), c.reason, place, c.detail,
+                               standin_far2l::ToUtf8);
     EXPECT_EQ(FileBytes(ConfigFolder() + "/plugins"), "not a folder");
     Edit({L"\t x", L"            "}, 1, 12);
     EXPECT_EQ(PressBackSpace(), 1);
@@ -515,7 +517,52 @@ TEST_F(Far2lTest, AMissingConfigFolderIsNotMade) {
   EXPECT_TRUE(Flag()) << "the setting holds for the session";
   EXPECT_EQ(FolderEntries(profile_), std::vector<std::string>{});
   not_stored::ExpectToldOnce(host_.MessageCalls(), not_stored::Reason::NotWritten,
-                             std::strerror(ENOENT), standin_far2l::ToUtf8);
+                             SettingsFile(), std::strerror(ENOENT), standin_far2l::ToUtf8);
+}
+
+// The warning names the file and says why in the user's language, in the
+// module's own words for the reasons a user meets (the system's words, from
+// strerror, are English whatever the language); nothing on the disk changes.
+TEST_F(Far2lTest, EachReasonIsToldInTheUsersLanguageNamingTheFile) {
+  const std::string plugins = ConfigFolder() + "/plugins";
+  const struct {
+    const char* name;
+    std::function<void(const std::string& file)> make;
+    int message;  // the reason's text
+  } cases[] = {
+      {"a read-only file", [](const std::string& file) {
+         WriteFile(file, "[Dentaro]\nCopySpaces=0\n");
+         chmod(file.c_str(), 0444);
+       }, 9},
+      {"a file over 64 KiB", [](const std::string& file) {
+         WriteFile(file, "[Dentaro]\nCopySpaces=0\n" + std::string(70000, '#'));
+       }, 12},
+      {"a folder at its path", [](const std::string& file) { mkdir(file.c_str(), 0700); }, 13},
+      {"plugins a file", [&](const std::string&) {
+         std::filesystem::remove_all(plugins);
+         WriteFile(plugins, "not a folder");
+       }, 14},
+      {"a pipe at its path", [](const std::string& file) { mkfifo(file.c_str(), 0600); }, 15},
+  };
+  for (const language_texts::Language& language : language_texts::kLanguages) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(language.file) + ": " + c.name);
+      std::filesystem::remove_all(plugins);
+      mkdir(plugins.c_str(), 0700);
+      c.make(SettingsFile());
+      standin_far2l::Host host(editor_);
+      ASSERT_TRUE(host.LoadMessages(module_.Folder() + "/" + language.file));
+      const far2l::PluginStartupInfo info = host.StartupInfo();
+      module_.SetStartupInfoW(&info);
+      Accept(host, true);
+      EXPECT_EQ(module_.ConfigureW(0), 1);
+      const std::vector<std::string>& texts = *language.messages;
+      not_stored::ExpectToldOnce(host.MessageCalls(), not_stored::Reason::NotWritten,
+                                 SettingsFile(), texts[c.message], standin_far2l::ToUtf8, texts);
+      chmod(SettingsFile().c_str(), 0600);
+    }
+  }
+  std::filesystem::remove_all(plugins);
 }
 
 TEST_F(Far2lTest, TheSettingDecidesWhatABlankLineReceives) {

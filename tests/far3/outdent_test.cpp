@@ -89,6 +89,14 @@ class Far3Outdent : public wide_outdent::WideOutdent<Far3Test, Far3Traits> {
          false},
     };
   }
+
+  static Event Release() { return KeyEvent(8, false, VK_BACK); }
+  static constexpr outdent_hosts::ReleaseAnswers kReleases{1, 0};
+  void StartWithoutEditorService() {
+    PluginStartupInfo info = host_.StartupInfo(module_.Path());
+    info.EditorControl = nullptr;
+    module_.SetStartupInfoW(&info);
+  }
 };
 
 TEST_F(Far3Test, AShortEventRecordIsNotRead) {

@@ -242,13 +242,16 @@ Calls Then(Calls calls, std::initializer_list<std::string> more) {
   return calls;
 }
 
+// An accepted value is written only where it differs from the stored one.
 const FlowCase kFlows[] = {
     {"accepted after checking the box", false, true, 3, kNothingFails, 1, true, kOne,
-     Then(kAccepted, {"SET CopySpaces QWORD 1", "SETTINGS FREE"})},
+     Then(kAccepted, {"GET CopySpaces QWORD", "SET CopySpaces QWORD 1", "SETTINGS FREE"})},
     {"accepted after clearing the box", true, false, 3, kNothingFails, 1, false, kZero,
-     Then(kAccepted, {"SET CopySpaces QWORD 0", "SETTINGS FREE"})},
-    {"accepted untouched still stores", true, true, 3, kNothingFails, 1, true, kOne,
-     Then(kAccepted, {"SET CopySpaces QWORD 1", "SETTINGS FREE"})},
+     Then(kAccepted, {"GET CopySpaces QWORD", "SET CopySpaces QWORD 0", "SETTINGS FREE"})},
+    {"accepted untouched writes nothing", true, true, 3, kNothingFails, 1, true, kOne,
+     Then(kAccepted, {"GET CopySpaces QWORD", "SETTINGS FREE"})},
+    {"accepted while the value cannot be read stores it", true, true, 3, SCTL_GET, 1, true, kOne,
+     Then(kAccepted, {"GET CopySpaces QWORD", "SET CopySpaces QWORD 1", "SETTINGS FREE"})},
     {"cancelled after checking the box", false, true, 4, kNothingFails, 0, false, kZero, kLeft},
     {"left with Esc", true, false, -1, kNothingFails, 0, true, kOne, kLeft},
     {"closed by the check box", false, true, 1, kNothingFails, 0, false, kZero, kLeft},
@@ -257,7 +260,7 @@ const FlowCase kFlows[] = {
     {"accepted while the store cannot be opened", false, true, 3, SCTL_CREATE, 1, true, kZero,
      kAccepted},
     {"accepted while storing fails", false, true, 3, SCTL_SET, 1, true, kZero,
-     Then(kAccepted, {"SET CopySpaces QWORD 1", "SETTINGS FREE"})},
+     Then(kAccepted, {"GET CopySpaces QWORD", "SET CopySpaces QWORD 1", "SETTINGS FREE"})},
 };
 
 class FlowTable : public SettingsTest, public testing::WithParamInterface<FlowCase> {};
@@ -272,7 +275,7 @@ TEST_P(FlowTable, Configure) {
   EXPECT_EQ(Stored(), c.after);
   EXPECT_EQ(Flag(), c.flag);
   // Only what was accepted and not stored is told.
-  const bool told = c.result == 1 && c.failing != kNothingFails;
+  const bool told = c.result == 1 && c.failing != kNothingFails && c.failing != SCTL_GET;
   EXPECT_EQ(host_.MessageCalls().size(), told ? 1u : 0u);
 }
 
@@ -298,7 +301,7 @@ TEST_F(SettingsTest, ASettingThatCannotBeStoredIsToldAndHolds) {
       return 3;
     });
     EXPECT_EQ(module_.ConfigureW(nullptr), 1);
-    not_stored::ExpectToldOnce(host.MessageCalls(), c.reason, "", standin_far3::ToUtf8);
+    not_stored::ExpectToldOnce(host.MessageCalls(), c.reason, "", "", standin_far3::ToUtf8);
     ASSERT_EQ(host.MessageIds().size(), 1u);
     EXPECT_TRUE(SameGuid(host.MessageIds()[0], kWarningGuid));
     EXPECT_EQ(host.Settings()[u"CopySpaces"], kZero);
@@ -308,6 +311,41 @@ TEST_F(SettingsTest, ASettingThatCannotBeStoredIsToldAndHolds) {
     host.CheckHandlesClosed();
     EXPECT_EQ(host.Problems(), std::vector<std::string>{});
   }
+}
+
+// The warning names the settings database by its path in the host's
+// profile (FARPROFILE, which the host sets), in the user's language.
+TEST_F(SettingsTest, TheWarningNamesTheSettingsDatabase) {
+  const char* profile = "Z:\\profile";
+#ifdef _WIN32
+  SetEnvironmentVariableA("FARPROFILE", profile);
+#else
+  setenv("FARPROFILE", profile, 1);
+#endif
+  for (const language_texts::Language& language : language_texts::kLanguages) {
+    SCOPED_TRACE(language.file);
+    standin_far3::Host host(editor_, global_.Guid);
+    ASSERT_TRUE(host.LoadMessages(module_.Folder() + "/" + language.file));
+    host.Settings()[u"CopySpaces"] = kZero;
+    const PluginStartupInfo info = host.StartupInfo(module_.Path());
+    module_.SetStartupInfoW(&info);
+    host.FailSettings(SCTL_SET);
+    host.SetDialogRunner([](const standin_far3::DialogCall&, auto& checks) {
+      checks[1] = BSTATE_CHECKED;
+      return 3;
+    });
+    EXPECT_EQ(module_.ConfigureW(nullptr), 1);
+    not_stored::ExpectToldOnce(host.MessageCalls(), not_stored::Reason::NotWritten,
+                               std::string(profile) +
+                                   "\\PluginsData\\68A2A583-339F-4C25-A6A6-716739A10C6A.db",
+                               "", standin_far3::ToUtf8, *language.messages);
+    host.CheckHandlesClosed();
+  }
+#ifdef _WIN32
+  SetEnvironmentVariableA("FARPROFILE", nullptr);
+#else
+  unsetenv("FARPROFILE");
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FlowTable, testing::ValuesIn(kFlows),

@@ -17,6 +17,7 @@
 # SETTING: off or on is written into the profile's store before the start
 # ("-" leaves the store as it is). KEYS, separated by ";": tmux key names;
 # "?TEXT" waits until TEXT shows on the screen, "!TEXT" until it is gone.
+# A key "@NAME" runs the driver's host_action_NAME PROFILE at that point.
 # CHECKS, separated by ";": "layout" (the dialog on the screen lays out as
 # the host's own dialogs: a margin inside the frame, buttons centred),
 # "stored=V" (after the host quits, the store holds CopySpaces V),
@@ -25,7 +26,8 @@
 # driver's host_prepare_NAME PROFILE runs before the host starts) and
 # "verify=NAME" (its host_verify_NAME PROFILE after the host has quit). LEFT-OUT: "HOST: WHY"
 # leaves the case out there, HOST one of far3 (FAR Manager 3, whichever
-# package), far170 (the 1.70 package in FAR 3) and far2l.
+# package), far170 (the 1.70 package in FAR 3), far2l, and unprivileged
+# (a driver not run as root).
 
 readme='if (ready) {\n        while (busy)\n                wait();\n                return;\n'
 readme_once='if (ready) {\n        while (busy)\n                wait();\n        return;\n'
@@ -155,6 +157,32 @@ edit_case  editor-menu-opens-the-settings 2:13 off \
   "far170: a 1.70 plugin has no entry in the editor's plugin menu"
 case_checks editor-menu-opens-the-settings 'stored=1; restart=blank-line-setting-on'
 
+# FAR Manager 3 commits its settings store when a plugin frees it, and ends
+# ("Oops", exit 99, the editor's text lost) when that commit fails on a full
+# disk. With the profile's disk full, accepting a changed setting tells the
+# user instead, the store keeps its value, FAR runs on and the editor keeps
+# what was typed (saved with F2 once the disk has room again).
+small_disk="unprivileged: the profile's small disk is a tmpfs, which only root mounts"
+edit_case  full-disk-settings-told 1:1 off \
+  'x; y; z; ?Col 4; @fill-profile-disk; F11; ?Dentaro outdent; Enter;
+   ?[ ] Fill blank lines with indentation; Space; ?[x] Fill blank lines with indentation; Enter;
+   ?The setting could not be stored; ?writing it to its store failed.; ?PluginsData;
+   ?The disk is full.; Enter; !The setting could not be stored; @free-profile-disk' \
+  'text\n' 'xyztext\n' 4 \
+  "far170: the 1.70 package keeps its setting in the registry, outside the profile" \
+  "far2l: far2l has no settings store of its own" "$small_disk"
+case_checks full-disk-settings-told \
+  'prepare=small-profile-disk; stored=0; verify=small-profile-disk'
+# Accepted unchanged, the setting is not written at all: nothing to tell.
+edit_case  full-disk-settings-unchanged  1:1    off \
+  'x; y; z; ?Col 4; @fill-profile-disk; F11; ?Dentaro outdent; Enter;
+   ?[ ] Fill blank lines with indentation; Enter; !Fill blank lines with indentation;
+   @free-profile-disk' \
+  'text\n' 'xyztext\n' 4 \
+  "far170: the 1.70 package keeps its setting in the registry, outside the profile" \
+  "far2l: far2l has no settings store of its own" "$small_disk"
+case_checks full-disk-settings-unchanged \
+  'prepare=small-profile-disk; stored=0; verify=small-profile-disk'
 
 # ---- far2l's own --------------------------------------------------------------
 
@@ -190,7 +218,8 @@ panel_case settings-file-through-a-link ''   off \
   'prepare=linked-store; stored=1; verify=linked-store' "$far3_store"
 panel_case settings-file-read-only       ''   off \
   'M-S-F9; ?Dentaro outdent; Enter; ?[ ] Fill blank lines with indentation; Space;
-   ?[x] Fill blank lines with indentation; Enter; ?The setting could not be stored; Enter;
+   ?[x] Fill blank lines with indentation; Enter; ?The setting could not be stored;
+   ?.config/plugins/dentaro.ini; ?You have no permission to write there.; Enter;
    !The setting could not be stored; M-S-F9; ?Dentaro outdent; Enter;
    ?[x] Fill blank lines with indentation; F10; !Fill blank lines with indentation' \
   'prepare=read-only-store; stored=0; verify=read-only-store' "$far3_store"
@@ -215,3 +244,17 @@ panel_case settings-file-beside-a-backup ''   off \
   'M-S-F9; ?Dentaro outdent; Enter; ?[ ] Fill blank lines with indentation; Space;
    ?[x] Fill blank lines with indentation; Enter; !Fill blank lines with indentation' \
   'prepare=backup-beside-store; stored=1; verify=backup-beside-store' "$far3_store"
+# The warning names the file and says why in the user's language.
+panel_case settings-file-read-only-russian \
+  '-set:Language.Main=Russian -set:Language.Help=Russian' off \
+  'M-S-F9; ?Отступы Dentaro; Enter; ?[ ] Заполнять пустые строки отступом; Space;
+   ?[x] Заполнять пустые строки отступом; Enter; ?Настройку не удалось сохранить;
+   ?.config/plugins/dentaro.ini; ?У вас нет прав на запись туда.; Enter;
+   !Настройку не удалось сохранить' \
+  'prepare=read-only-store; stored=0; verify=read-only-store' "$far3_store"
+panel_case settings-file-a-folder        ''   off \
+  'M-S-F9; ?Dentaro outdent; Enter; ?[ ] Fill blank lines with indentation; Space;
+   ?[x] Fill blank lines with indentation; Enter; ?The setting could not be stored;
+   ?.config/plugins/dentaro.ini; ?A folder stands at that path.; Enter;
+   !The setting could not be stored' \
+  'prepare=folder-store; verify=folder-store' "$far3_store"

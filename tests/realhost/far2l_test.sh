@@ -97,9 +97,9 @@ host_panels() {
 # far2l 2.6.0 takes 10 s to close it on Escape.
 host_barrier() {
   screen_keys F1
-  screen_wait 'Help - FAR2L'
+  screen_wait --regex '(Help|Помощь) - FAR2L'
   screen_keys F10
-  screen_wait --absent 'Help - FAR2L'
+  screen_wait --absent --regex '(Help|Помощь) - FAR2L'
 }
 
 # far2l runs --mortal: it ends with its terminal.
@@ -147,6 +147,18 @@ host_prepare_read-only-store() { chmod 0444 "$1/.config/plugins/dentaro.ini"; }
 host_verify_read-only-store() {
   [ "$(stat -c %a "$1/.config/plugins/dentaro.ini")" = 444 ] || {
     echo "the settings file's mode is now $(stat -c %a "$1/.config/plugins/dentaro.ini")" >&2
+    return 1
+  }
+}
+
+# A folder where the settings file should be.
+host_prepare_folder-store() {
+  rm "$1/.config/plugins/dentaro.ini"
+  mkdir "$1/.config/plugins/dentaro.ini"
+}
+host_verify_folder-store() {
+  [ -d "$1/.config/plugins/dentaro.ini" ] || {
+    echo "the folder at the settings file's path is gone" >&2
     return 1
   }
 }

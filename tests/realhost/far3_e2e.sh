@@ -40,6 +40,8 @@ case $interface in
   1.70) subject=$arch-$build-170 left_out_here="far3 far3-$build far170" ;;
   *) echo "INTERFACE: 3 or 1.70" >&2; exit 2 ;;
 esac
+# Cases that mount a disk of their own need root.
+[ "$(id -u)" = 0 ] || left_out_here+=" unprivileged"
 
 far3_run=$host_dir/far3-run.sh
 [ -x "$far3_run" ] || { echo "no far3-run.sh in $host_dir" >&2; exit 1; }
@@ -71,7 +73,13 @@ scratch=$(mktemp -d /tmp/dentaro-far3.XXXXXX)
 export TMUX_TMPDIR=$scratch
 panels=$scratch/panels
 mkdir "$panels"
-trap 'tmux kill-server 2>/dev/null || true; rm -rf "$scratch"' EXIT
+# The small disks of the full-disk case are unmounted whatever happens.
+trap 'tmux kill-server 2>/dev/null || true; unmount_small_disks; rm -rf "$scratch"' EXIT
+unmount_small_disks() {
+  local disk
+  [ -f "$scratch/disks" ] || return 0
+  while read -r disk; do umount "$disk" 2>/dev/null || true; done <"$scratch/disks"
+}
 
 source "$here/screen.sh"
 screen_session=${REALHOST_SESSION_PREFIX:-dentaro-}far3-$subject
@@ -190,6 +198,10 @@ far3_key() {
   # Wine's console reads no Home from the terminal: VK_HOME, an enhanced key.
   [ "$1" != Home ] || record=0x24,0x47,0,0x100
   case $1 in
+    @*)
+      # Whatever the keys so far do to the profile is done first.
+      host_barrier
+      "host_action_${1#@}" "$far_profile" ;;
     BSpace | C-BSpace | M-BSpace | S-BSpace | Home)
       if [ -n "${far3_keys_in_flight:-}" ]; then host_barrier; fi
       WINEPREFIX=$prefix WINEDEBUG=-all wine "$console_keys" \
@@ -241,6 +253,32 @@ store_read() {
       tr -d '\r' | awk '$1 == "CopySpaces" { print $3 }'
   fi
 }
+
+# ---- A profile on a small disk, filled while FAR runs -------------------------
+
+# The profile, as store_write left it, moved onto a tmpfs of 2 MiB of its own
+# (mounting needs root, as in CI).
+host_prepare_small-profile-disk() {
+  local profile=$1
+  mv "$profile" "$profile.before"
+  mkdir "$profile"
+  mount -t tmpfs -o size=2m dentaro-profile "$profile" || {
+    echo "cannot mount a tmpfs at $profile (this case needs root)" >&2
+    return 1
+  }
+  echo "$profile" >>"$scratch/disks"
+  cp -a "$profile.before/." "$profile/"
+  rm -rf "$profile.before"
+}
+host_action_fill-profile-disk() {
+  dd if=/dev/zero of="$1/filler" bs=4k 2>/dev/null || true
+  [ "$(df --output=avail -B1 "$1" | tail -n 1)" -lt 65536 ] || {
+    echo "the profile's disk did not fill" >&2
+    return 1
+  }
+}
+host_action_free-profile-disk() { rm -f "$1/filler"; }
+host_verify_small-profile-disk() { umount "$1"; }
 
 # ---- The cases ----------------------------------------------------------------
 

@@ -41,8 +41,9 @@ panel_case() {
 # persistent-blocks: a block stays selected as the cursor moves;
 # del-keeps-blocks: "Del removes blocks" off).
 case_options() { host_options[$1]=${*:2}; }
-# case_checks NAME CHECKS: after edit case NAME, the checks of a panel case
-# (stored=V, restart=CASE) are made too.
+# case_checks NAME CHECKS: edit case NAME makes the checks of a panel case
+# too (prepare=NAME before the host starts, stored=V, restart=CASE and
+# verify=NAME after it has quit).
 case_checks() { checks[$1]=$2; }
 
 left_out_markers() {
@@ -82,6 +83,7 @@ run_edit() {
   if [ -z "${3:-}" ] && [ "${setting[$name]}" != - ]; then
     store_write "$profile" "$(setting_value "${setting[$name]}")"
   fi
+  [ -n "${3:-}" ] || run_prepares "$name" "$profile"
   local option switches=()
   for option in ${host_options[$name]:-}; do
     mapfile -t -O ${#switches[@]} switches < <(host_switches "$option")
@@ -103,6 +105,16 @@ run_edit() {
   fi
   [ -z "$problems" ] || { printf '%s' "$problems" >&2; return 1; }
   [ -n "${3:-}" ] || run_checks_after "$name" "$dir" "$profile"
+}
+
+# The prepare= checks of case NAME, on PROFILE, before the host starts.
+run_prepares() {
+  local check list
+  mapfile -d ';' -t list < <(printf %s "${checks[$1]:-}")
+  for check in "${list[@]}"; do
+    check=${check// /}
+    case $check in prepare=*) "host_prepare_${check#prepare=}" "$2" ;; esac
+  done
 }
 
 # The stored= and restart= checks of case NAME, once the host has quit.
@@ -156,12 +168,9 @@ run_panel() {
   if [ "${setting[$name]}" != - ]; then
     store_write "$profile" "$(setting_value "${setting[$name]}")"
   fi
+  run_prepares "$name" "$profile"
   local list
   mapfile -d ';' -t list < <(printf %s "${checks[$name]}")
-  for check in "${list[@]}"; do
-    check=${check// /}
-    case $check in prepare=*) "host_prepare_${check#prepare=}" "$profile" ;; esac
-  done
   # shellcheck disable=SC2086 # the options are words
   host_panels "$profile" ${options[$name]}
   screen_play "${keys[$name]}"
