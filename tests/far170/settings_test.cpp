@@ -6,7 +6,6 @@
 #include "tests/not_stored.h"
 
 #ifndef _WIN32
-#include <iconv.h>
 
 #include <cstdlib>
 
@@ -298,15 +297,28 @@ std::string SystemWords(int code) {
 
 #ifndef _WIN32
 // The 1.70 package's Russian texts are in the console's code page, 866.
+// Written out rather than through iconv, whose code page modules a cross
+// build's C library lacks: the texts hold ASCII and Cyrillic letters only
+// (anything else comes out as '?', which no expected text holds).
 std::string InCodePage866(const std::string& utf8) {
-  iconv_t convert = iconv_open("CP866", "UTF-8");
-  std::string out(utf8.size(), '\0');
-  char* in = const_cast<char*>(utf8.data());
-  char* to = out.data();
-  std::size_t inLeft = utf8.size(), outLeft = out.size();
-  iconv(convert, &in, &inLeft, &to, &outLeft);
-  iconv_close(convert);
-  out.resize(out.size() - outLeft);
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+    if (lead < 0x80) {
+      out += static_cast<char>(lead);
+      continue;
+    }
+    if ((lead & 0xE0) != 0xC0 || i + 1 == utf8.size()) {
+      out += '?';
+      continue;
+    }
+    const unsigned code = ((lead & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3Fu);
+    if (code >= 0x410 && code <= 0x43F) out += static_cast<char>(0x80 + (code - 0x410));
+    else if (code >= 0x440 && code <= 0x44F) out += static_cast<char>(0xE0 + (code - 0x440));
+    else if (code == 0x401) out += static_cast<char>(0xF0);
+    else if (code == 0x451) out += static_cast<char>(0xF1);
+    else out += '?';
+  }
   return out;
 }
 
