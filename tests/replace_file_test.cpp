@@ -32,17 +32,11 @@ using dentaro_posix::ReplaceOptions;
 using dentaro_posix::Step;
 
 using test_files::kNobody;
+using test_files::NamesIn;
 using test_files::ReadFile;
 using test_files::StatOf;
 using test_files::WriteFile;
 
-// The names in a folder, sorted.
-std::vector<std::string> Names(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // Replaces the contents of `path` with `bytes` in one write: 0 or the errno
 // value of the first step that failed.
@@ -112,7 +106,7 @@ const KindCase kKinds[] = {
      [](const fs::path& f) {
        EXPECT_TRUE(fs::is_symlink(f / "doc"));
        EXPECT_EQ(fs::read_symlink(f / "doc"), "dotfiles/real");
-       EXPECT_EQ(Names(f / "dotfiles"), std::vector<std::string>{"real"});
+       EXPECT_EQ(NamesIn(f / "dotfiles"), std::vector<std::string>{"real"});
      }},
     {"a link to a link, the second absolute",
      [](const fs::path& f) {
@@ -207,7 +201,7 @@ TEST_F(ReplaceFile, EachKindOfFileAsTheRuleSays) {
       std::cout << "[ note ] " << c.what << ": cannot be set up here; not tried\n";
       continue;
     }
-    const std::vector<std::string> before = Names(folder);
+    const std::vector<std::string> before = NamesIn(folder);
     const ino_t inode = c.target != nullptr && fs::exists(folder / c.target)
                             ? StatOf(folder / c.target).st_ino
                             : 0;
@@ -233,7 +227,7 @@ TEST_F(ReplaceFile, EachKindOfFileAsTheRuleSays) {
     if (c.error == 0 && inode == 0 && std::string(c.target).find('/') == std::string::npos)
       expected.push_back(c.target);
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(Names(folder), expected) << "nothing left beside it";
+    EXPECT_EQ(NamesIn(folder), expected) << "nothing left beside it";
   }
 }
 
@@ -290,7 +284,7 @@ TEST_F(ReplaceFile, EachFailingCallLeavesTheOldFileWholeAndNoTemporary) {
     EXPECT_EQ(replacement.Way(), InPlace::kNo);
     EXPECT_EQ(ReadFile(doc), c.renamed ? "new text" : "old text");
     EXPECT_EQ(StatOf(doc).st_ino == inode, !c.renamed);
-    EXPECT_EQ(Names(folder_), std::vector<std::string>{"doc"}) << "the temporary file is gone";
+    EXPECT_EQ(NamesIn(folder_), std::vector<std::string>{"doc"}) << "the temporary file is gone";
   }
 }
 
@@ -324,7 +318,7 @@ TEST_F(ReplaceFile, EachFailingCallInPlaceIsReported) {
     if (c.step == Step::kRoom) {
       EXPECT_EQ(ReadFile(doc), "old") << "nothing changed";
     }
-    EXPECT_EQ(Names(folder_), (std::vector<std::string>{"doc", "other"}));
+    EXPECT_EQ(NamesIn(folder_), (std::vector<std::string>{"doc", "other"}));
     fs::remove(Path("other"));
   }
 }
@@ -355,7 +349,7 @@ TEST_F(ReplaceFile, EintrAndShortWritesAreHandledOnEveryCall) {
   }
   EXPECT_EQ(ReadFile(Path("linked too")), text + "linked");
   EXPECT_EQ(ReadFile(Path("real")), text + "link");
-  EXPECT_EQ(Names(folder_),
+  EXPECT_EQ(NamesIn(folder_),
             (std::vector<std::string>{"link", "linked", "linked too", "new", "ordinary", "real"}));
 }
 
@@ -381,7 +375,7 @@ TEST_F(ReplaceFile, AnUnfinishedReplacementChangesNothing) {
     ASSERT_EQ(replacement.Write("new", 3), 0);
   }
   EXPECT_EQ(ReadFile(doc), "old");
-  EXPECT_EQ(Names(folder_), std::vector<std::string>{"doc"});
+  EXPECT_EQ(NamesIn(folder_), std::vector<std::string>{"doc"});
 }
 
 // A name too long for ".NAME.saving-XXXXXX" in 255 bytes keeps its start,
@@ -447,7 +441,7 @@ TEST_F(ReplaceFile, LeftoversAreRemovedOnlyUnderTheFoldersLock) {
   std::sort(all.begin(), all.end());
 
   EXPECT_EQ(Replace(doc, "one"), 0);
-  EXPECT_EQ(Names(folder_), all) << "not asked to";
+  EXPECT_EQ(NamesIn(folder_), all) << "not asked to";
 
   ReplaceOptions options;
   options.removeLeftovers = true;
@@ -455,20 +449,20 @@ TEST_F(ReplaceFile, LeftoversAreRemovedOnlyUnderTheFoldersLock) {
     const int held = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
     EXPECT_EQ(Replace(doc, "two", options), 0) << "a held lock is not waited for";
-    EXPECT_EQ(Names(folder_), all) << "another save holds the lock";
+    EXPECT_EQ(NamesIn(folder_), all) << "another save holds the lock";
     ::close(held);
   }
   {
     FileReplacement replacement;
     ASSERT_EQ(replacement.Begin(doc.c_str(), 5, options), 0);
-    EXPECT_EQ(Names(folder_).size(), kept.size() + 1) << "its own temporary beside the rest";
+    EXPECT_EQ(NamesIn(folder_).size(), kept.size() + 1) << "its own temporary beside the rest";
     const int other = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY);
     EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0) << "the lock is held to the end";
     ::close(other);
     ASSERT_EQ(replacement.Write("three", 5), 0);
     ASSERT_EQ(replacement.Finish(), 0);
   }
-  EXPECT_EQ(Names(folder_), kept);
+  EXPECT_EQ(NamesIn(folder_), kept);
   EXPECT_EQ(ReadFile(doc), "three");
 }
 
