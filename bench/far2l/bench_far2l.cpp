@@ -50,7 +50,7 @@ void Restore() {
 bool Outdented() {
   const Far2l& s = *state;
   return s.editor.lines.back().text == bench::OutdentedLine<wchar_t>(s.indent) &&
-         s.editor.CursorCell() == s.indent;
+         s.editor.CursorColumn() == s.indent;
 }
 
 int ModuleBackSpace() {
