@@ -46,22 +46,30 @@ template <class Host, EditorCommands kCommands, class EditorInfo, class EditorGe
           class EditorUndoRedo>
 class WideCommands {
  public:
+  // A host's EditorControl calls this, built [[gnu::flatten]] so that all
+  // of it is one function, as a switch of its own would be: a module's
+  // every line read costs the benchmarks' hosts no more than that.
   static std::intptr_t Serve(Host& host, int command, void* param) {
     if (command != kCommands.redraw && param == nullptr) {
       host.problems_.push_back("null record");
       return 0;
     }
-    if (command == kCommands.getInfo) return GetInfo(host, *static_cast<EditorInfo*>(param));
-    if (command == kCommands.getString)
-      return GetString(host, *static_cast<EditorGetString*>(param));
-    if (command == kCommands.setString)
-      return SetString(host, *static_cast<const EditorSetString*>(param));
-    if (command == kCommands.setPosition)
-      return SetPosition(host, *static_cast<const EditorSetPosition*>(param));
-    if (command == kCommands.redraw) return Redraw(host, param);
-    if (command == kCommands.realToTab || (kCommands.tabToReal >= 0 && command == kCommands.tabToReal))
-      return Convert(host, command, *static_cast<EditorConvertPos*>(param));
-    if (command == kCommands.undoRedo) return UndoRedo(host, *static_cast<const EditorUndoRedo*>(param));
+    switch (command) {
+      case kCommands.getInfo: return GetInfo(host, *static_cast<EditorInfo*>(param));
+      case kCommands.getString: return GetString(host, *static_cast<EditorGetString*>(param));
+      case kCommands.setString:
+        return SetString(host, *static_cast<const EditorSetString*>(param));
+      case kCommands.setPosition:
+        return SetPosition(host, *static_cast<const EditorSetPosition*>(param));
+      case kCommands.redraw: return Redraw(host, param);
+      case kCommands.tabToReal:
+        if (kCommands.tabToReal < 0) break;  // a host without it
+        [[fallthrough]];
+      case kCommands.realToTab:
+        return Convert(host, command, *static_cast<EditorConvertPos*>(param));
+      case kCommands.undoRedo: return UndoRedo(host, *static_cast<const EditorUndoRedo*>(param));
+      default: break;
+    }
     host.Log([&] { return "COMMAND " + std::to_string(command); });
     host.problems_.push_back("unknown editor command " + std::to_string(command));
     return 0;

@@ -166,7 +166,7 @@ void Host::CheckPluginNumber(const char* service, INT_PTR number) {
 
 // ---- EditorControl ------------------------------------------------------------------
 
-int Host::EditorControl(int command, void* param) {
+[[gnu::flatten]] int Host::EditorControl(int command, void* param) {
   return static_cast<int>(Commands::Serve(*this, command, param));
 }
 

@@ -190,6 +190,7 @@ void Host::CheckPluginId(const char* service, const GUID* id) {
 
 // ---- EditorControl ------------------------------------------------------------------
 
+[[gnu::flatten]]
 std::intptr_t Host::EditorControl(std::intptr_t editorId, EDITOR_CONTROL_COMMANDS command,
                                    void* param) {
   if (editorId != CURRENT_EDITOR) problems_.push_back("editor id " + Number(editorId));
