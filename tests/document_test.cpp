@@ -69,9 +69,8 @@ bool Mentions(const std::vector<std::string>& notices, const std::string& words)
 class Document : public testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "dentaro-document-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
+    folder_ = test_files::NewFolder("dentaro-document");
+    ASSERT_FALSE(folder_.empty());
     // Open to "nobody", for the cases that run as that user.
     fs::permissions(folder_, fs::perms::all);
     const char* state = std::getenv("XDG_STATE_HOME");

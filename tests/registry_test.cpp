@@ -166,9 +166,8 @@ class Registry : public ::testing::Test {
     RegDeleteTreeA(HKEY_CURRENT_USER, kTestRoot);
     ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, kTestRoot, &root_), ERROR_SUCCESS);
 #else
-    std::string pattern = (fs::temp_directory_path() / "registry-test-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
+    folder_ = test_files::NewFolder("registry-test");
+    ASSERT_FALSE(folder_.empty());
     file_ = folder_ / "config" / "registry.db";  // the folder is made by the first write
     ::setenv("DENTARO_REGISTRY", file_.c_str(), 1);
 #endif

@@ -55,9 +55,8 @@ int Replace(const fs::path& path, const std::string& bytes, const ReplaceOptions
 class ReplaceFile : public testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "dentaro-replace-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
+    folder_ = test_files::NewFolder("dentaro-replace");
+    ASSERT_FALSE(folder_.empty());
   }
   void TearDown() override {
     std::error_code ignored;
