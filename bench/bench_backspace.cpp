@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/floor.h"
 #include "bench/harness.h"
 #include "standin/editor/editor.h"
 #include "standin/far170/host.h"
@@ -61,53 +62,18 @@ int ModuleBackSpace() {
   return far170->module.ProcessEditorInput(&press);
 }
 
-bool IsBlank(char byte) { return byte == ' ' || byte == '\t'; }
+// The 1.70 host's calls for the shared floor (bench/floor.h): no undo
+// groups, and a line set with no end of its own.
+using Far170Calls =
+    bench::RecordCalls<char, FARAPIEDITORCONTROL,
+                       bench::Commands{ECTL_GETINFO, ECTL_GETSTRING, ECTL_REALTOTAB, ECTL_SETSTRING,
+                                       ECTL_SETPOSITION, ECTL_REDRAW, 0},
+                       EditorInfo, EditorGetString, EditorConvertPos, EditorSetString,
+                       EditorSetPosition, void, true>;
 
-// The host calls of a handled BackSpace on the lead of a line, with nothing
-// besides them: fixed buffers, no checks beyond the search's own.
 int FloorBackSpace() {
-  const FARAPIEDITORCONTROL control = far170->control;
-  EditorInfo info{};
-  control(ECTL_GETINFO, &info);
-  EditorGetString current{};
-  current.StringNumber = -1;
-  control(ECTL_GETSTRING, &current);
-  int lead = 0;
-  while (lead < current.StringLength && IsBlank(current.StringText[lead])) ++lead;
-  char text[64];
-  const int textLength = current.StringLength - lead;
-  std::memcpy(text, current.StringText + lead, textLength);
-
-  const char* indentation = "";
-  int indentationLength = 0;
-  int column = 0;
-  for (int line = info.CurLine - 1; line >= 0; --line) {
-    EditorGetString above{};
-    above.StringNumber = line;
-    control(ECTL_GETSTRING, &above);
-    int aboveLead = 0;
-    while (aboveLead < above.StringLength && IsBlank(above.StringText[aboveLead])) ++aboveLead;
-    if (aboveLead == above.StringLength) continue;
-    EditorConvertPos convert{line, aboveLead, -1};
-    control(ECTL_REALTOTAB, &convert);
-    if (convert.DestPos < info.CurTabPos) {
-      indentation = above.StringText;
-      indentationLength = aboveLead;
-      column = convert.DestPos;
-      break;
-    }
-  }
-
-  char newText[128];
-  std::memcpy(newText, indentation, indentationLength);
-  std::memcpy(newText + indentationLength, text, textLength);
-  newText[indentationLength + textLength] = '\0';
-  EditorSetString set{-1, newText, nullptr, indentationLength + textLength};
-  control(ECTL_SETSTRING, &set);
-  EditorSetPosition position{-1, -1, column, -1, -1, -1};
-  control(ECTL_SETPOSITION, &position);
-  control(ECTL_REDRAW, nullptr);
-  return 1;
+  Far170Calls calls{far170->control};
+  return bench::FloorBackSpace(calls);
 }
 
 bench::Subject Far170Subject() {

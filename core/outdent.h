@@ -1,11 +1,12 @@
 // The BackSpace outdent rule, free of any host: the whole decision of one
 // BackSpace, returned as a plan that a host binding carries out.
 //
-// Units: a text is a run of code units (`char` bytes for the 8-bit host,
-// UTF-16 `wchar_t` units for the Unicode host). A position or index is a
-// 0-based code-unit index into a line; a column is a 0-based screen column
-// with tabs expanded, which only the host computes. Only tab (9) and space
-// (32) are blanks; every other unit, 0 and surrogates included, is text.
+// Units: a text is a run of code units (`char` bytes for the 8-bit host
+// 1.70, UTF-16 `char16_t` units for FAR 3, UTF-32 `wchar_t` units for
+// far2l). A position or index is a 0-based code-unit index into a line; a
+// column is a 0-based screen column with tabs expanded, which only the host
+// computes. Only tab (9) and space (32) are blanks; every other unit, 0 and
+// surrogates included, is text.
 #pragma once
 
 #include <cstdint>

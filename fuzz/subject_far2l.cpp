@@ -102,9 +102,9 @@ Far2lModel::Cursor Far2lModel::CursorAt() const {
   return {editor_.editor.cursorLine, editor_.editor.cursorPosition};
 }
 int Far2lModel::ColumnOf(int line, int position) const {
-  return editor_.editor.CellOf(line, position);
+  return editor_.editor.ColumnOf(line, position);
 }
-int Far2lModel::CursorColumn() const { return editor_.editor.CursorCell(); }
+int Far2lModel::CursorColumn() const { return editor_.editor.CursorColumn(); }
 
 // ---- The subject --------------------------------------------------------------
 

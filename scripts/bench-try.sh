@@ -15,16 +15,22 @@
 # shown beside it: the processor time its process used over the three
 # phases (user and system, from /proc/PID/stat, in steps of 1/CLK_TCK s:
 # give enough KEYS for it to count).
+# With --draw-each, every key is sent alone and the screen waited on until
+# it shows that key done, so that the editor draws every key (a burst of
+# keys is drawn once); each phase's processor time is then also shown per
+# key, from /proc/PID/schedstat (nanoseconds).
 #
-#   bench-try.sh [--long-line MIB] [--editors "dentaro nano vim"] [LINES [KEYS [ROUNDS]]]
+#   bench-try.sh [--long-line MIB] [--draw-each] [--editors "dentaro nano vim"] [LINES [KEYS [ROUNDS]]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 long_line=
 editors="dentaro nano vim"
+draw_each=
 while [ $# -gt 0 ]; do
   case $1 in
     --long-line) long_line=$2; shift 2 ;;
     --editors) editors=$2; shift 2 ;;
+    --draw-each) draw_each=1; shift ;;
     *) break ;;
   esac
 done
@@ -62,6 +68,8 @@ total=$((lines + 1))  # the empty line after the last LF
 now() { date +%s.%N; }
 # The processor time a process has used, user and system, in clock ticks.
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# The processor time a process has run, in nanoseconds.
+cpu_ns() { awk '{ print $1 }' "/proc/$1/schedstat"; }
 screen() { tmux -S "$socket" capture-pane -p -t bench; }
 # Waits (10 minutes at most) until the screen matches an extended regex.
 wait_for() {
@@ -73,9 +81,18 @@ wait_for() {
   screen >&2
   exit 1
 }
-# Sends `count` times the key $1, at most a hundred to a send-keys.
+# Sends `count` times the key $1, at most a hundred to a send-keys; with
+# --draw-each one at a time, each waited on until the screen shows
+# `position_at N` for the N-th.
 send_many() {
   local key=$1 batch=() left=$count i
+  if [ -n "$draw_each" ]; then
+    for ((i = 1; i <= count; i++)); do
+      tmux -S "$socket" send-keys -t bench "$key"
+      wait_for "$(position_at "$i")"
+    done
+    return
+  fi
   for ((i = 0; i < 100; i++)); do batch+=("$key"); done
   while ((left > 0)); do
     local now=$((left < 100 ? left : 100))
@@ -121,21 +138,29 @@ measure() {
   local cpu_before
   cpu_before=$(cpu_ticks "$pid")
 
-  local start typed entered joined
+  local start typed entered joined ns0 ns1 ns2 ns3 ns4
+  ns0=$(cpu_ns "$pid")
   start=$(now)
+  position_at() { $position 1 "$total" $(($1 + 1)); }
   send_many x
   wait_for "$($position 1 "$total" $((count + 1)))"
   typed=$(now)
+  ns1=$(cpu_ns "$pid")
   tmux -S "$socket" send-keys -t bench Home
   wait_for "$($position 1 "$total" 1)"
   local home
   home=$(now)
+  ns2=$(cpu_ns "$pid")
+  position_at() { $position $(($1 + 1)) $((total + $1)) 1; }
   send_many Enter
   wait_for "$($position $((count + 1)) $((total + count)) 1)"
   entered=$(now)
+  ns3=$(cpu_ns "$pid")
+  position_at() { $position $((count + 1 - $1)) $((total + count - $1)) 1; }
   send_many BSpace
   wait_for "$($position 1 "$total" 1)"
   joined=$(now)
+  ns4=$(cpu_ns "$pid")
   local peak
   peak=$(awk '/^VmHWM/ { print $2 }' "/proc/$pid/status")
   local cpu=$(($(cpu_ticks "$pid") - cpu_before))
@@ -146,7 +171,8 @@ measure() {
   rm -f "$work"/doc.txt.rescued*
   awk -v name="$name" -v peak="$peak" -v a="$start" -v b="$typed" -v c="$home" -v d="$entered" \
     -v e="$joined" -v cpu="$cpu" -v tick="$(getconf CLK_TCK)" \
-    'BEGIN { print name, b - a, d - c, e - d, peak, cpu / tick }'
+    -v t="$((ns1 - ns0))" -v n="$((ns3 - ns2))" -v j="$((ns4 - ns3))" \
+    'BEGIN { print name, b - a, d - c, e - d, peak, cpu / tick, t / 1e9, n / 1e9, j / 1e9 }'
 }
 
 results=$work/results
@@ -163,8 +189,9 @@ for ((round = 1; round <= rounds; round++)); do
 done
 
 echo "$lines lines, $file_bytes bytes; $count keys a phase; $rounds rounds, the mean:"
-awk -v keys="$count" -v bytes="$file_bytes" '
-  { n[$1]++; t[$1] += $2; e[$1] += $3; j[$1] += $4; if ($5 > p[$1]) p[$1] = $5; c[$1] += $6 }
+awk -v keys="$count" -v bytes="$file_bytes" -v each="$draw_each" '
+  { n[$1]++; t[$1] += $2; e[$1] += $3; j[$1] += $4; if ($5 > p[$1]) p[$1] = $5; c[$1] += $6
+    ct[$1] += $7; ce[$1] += $8; cj[$1] += $9 }
   END {
     printf "%-8s %14s %14s %14s %18s %16s\n", "editor", "typing us/key", "Enter us/key", "join us/key",
            "peak MiB (x file)", "own CPU us/key"
@@ -176,4 +203,11 @@ awk -v keys="$count" -v bytes="$file_bytes" '
       if (other != "dentaro" && n["dentaro"])
         printf "%-8s %14.2f %14.2f %14.2f\n", "vs " other, t["dentaro"] / t[other], e["dentaro"] / e[other],
                j["dentaro"] / j[other]
+    if (each) {
+      printf "each key drawn; own CPU us/key, from schedstat:\n%-8s %14s %14s %14s\n", "editor", "typing",
+             "Enter", "join"
+      for (name in n)
+        printf "%-8s %14.1f %14.1f %14.1f\n", name, ct[name] / n[name] / keys * 1e6,
+               ce[name] / n[name] / keys * 1e6, cj[name] / n[name] / keys * 1e6
+    }
   }' "$results"

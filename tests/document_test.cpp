@@ -33,6 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using test_files::kNobody;
+using test_files::NamesIn;
 using test_files::ReadFile;
 using test_files::StatOf;
 using test_files::WriteFile;
@@ -68,9 +69,8 @@ bool Mentions(const std::vector<std::string>& notices, const std::string& words)
 class Document : public testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "dentaro-document-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
+    folder_ = test_files::NewFolder("dentaro-document");
+    ASSERT_FALSE(folder_.empty());
     // Open to "nobody", for the cases that run as that user.
     fs::permissions(folder_, fs::perms::all);
     const char* state = std::getenv("XDG_STATE_HOME");
@@ -86,12 +86,6 @@ class Document : public testing::Test {
 
   fs::path Path(const std::string& name) const { return folder_ / name; }
 
-  std::vector<std::string> Names(const fs::path& folder) const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
 
   fs::path folder_;
   std::string savedState_;
@@ -154,7 +148,7 @@ TEST_F(Document, SavesInPlaceWhereReplacingWouldChangeTheFile) {
     EXPECT_EQ(StatOf(doc).st_mode & 07777, 0640u);
     c.kept(doc);
     EXPECT_FALSE(dentaro_try::ChangedOnDisk(doc, outcome.stamp));
-    for (const std::string& name : Names(folder_))
+    for (const std::string& name : NamesIn(folder_))
       EXPECT_EQ(name.find(".saving-"), std::string::npos) << name;
   }
 }
@@ -244,7 +238,7 @@ TEST_F(Document, ASaveInASetGroupIdFolderKeepsTheFilesGroup) {
   EXPECT_EQ(ReadFile(doc), "new text\n");
   EXPECT_NE(StatOf(doc).st_ino, inode) << "replaced, as an ordinary file is";
   EXPECT_EQ(StatOf(doc).st_gid, kNobody);
-  EXPECT_EQ(Names(shared), std::vector<std::string>{"doc"});
+  EXPECT_EQ(NamesIn(shared), std::vector<std::string>{"doc"});
 }
 
 // The temporary file of a save takes 15 bytes beside the file's name; a
@@ -268,7 +262,7 @@ TEST_F(Document, ANameOfUpTo255BytesIsSaved) {
     EXPECT_EQ(ReadFile(doc), "new text\n");
     EXPECT_TRUE(outcome.inPlace.empty()) << outcome.inPlace;
     EXPECT_NE(StatOf(doc).st_ino, inode);
-    EXPECT_EQ(Names(folder_), std::vector<std::string>{name});
+    EXPECT_EQ(NamesIn(folder_), std::vector<std::string>{name});
     EXPECT_TRUE(dentaro_try::ReadDocument(doc).leftovers.empty());
     fs::remove(doc);
   }
@@ -324,7 +318,7 @@ TEST_F(Document, AnEditorsTextIsWrittenPieceByPieceExactly) {
       pieces().Size(), [](const dentaro_try::TextPieces::Sink& sink) { return sink("only this"); });
   EXPECT_FALSE(dentaro_try::WriteDocument(doc, short_of_its_size, &error));
   EXPECT_EQ(ReadFile(doc), before);
-  EXPECT_EQ(Names(folder_), (std::vector<std::string>{"doc"})) << "a temporary file was left";
+  EXPECT_EQ(NamesIn(folder_), (std::vector<std::string>{"doc"})) << "a temporary file was left";
 }
 
 // A link that leads nowhere: the file it names is made, as a new file is,
@@ -338,7 +332,7 @@ TEST_F(Document, ALinkToNothingGetsItsTargetMade) {
   EXPECT_TRUE(fs::is_symlink(Path("link")));
   EXPECT_EQ(ReadFile(Path("made/by-save")), "text");
   EXPECT_TRUE(outcome.inPlace.empty()) << outcome.inPlace;
-  EXPECT_EQ(Names(Path("made")), std::vector<std::string>{"by-save"});
+  EXPECT_EQ(NamesIn(Path("made")), std::vector<std::string>{"by-save"});
   EXPECT_FALSE(dentaro_try::ChangedOnDisk(Path("link"), outcome.stamp));
 }
 
@@ -351,7 +345,7 @@ TEST_F(Document, WhatIsNoRegularFileIsNeverReplaced) {
   EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
   EXPECT_TRUE(S_ISFIFO(StatOf(Path("pipe")).st_mode));
   EXPECT_EQ(dentaro_try::ReadDocument(Path("pipe")).status, dentaro_try::DocumentRead::Status::Failed);
-  EXPECT_EQ(Names(folder_), std::vector<std::string>{"pipe"});
+  EXPECT_EQ(NamesIn(folder_), std::vector<std::string>{"pipe"});
 }
 
 // A file its user may write, in a folder they may not: only writing it in
@@ -476,7 +470,7 @@ TEST_F(Document, RescuesAreNeverOverwrittenAndToldOfOnOpen) {
             }),
             0);
   EXPECT_EQ(ReadFile(expected), "rescued text");
-  EXPECT_EQ(Names(closed), std::vector<std::string>{"doc"});
+  EXPECT_EQ(NamesIn(closed), std::vector<std::string>{"doc"});
 
   // Without XDG_STATE_HOME: ~/.local/state/dentaro.
   ::unsetenv("XDG_STATE_HOME");
@@ -525,7 +519,7 @@ TEST_F(Document, LeftoversOfStoppedSavesAreReportedAndRemoved) {
   EXPECT_EQ(read.leftovers, std::vector<std::string>{Path(".doc.saving-Ab3xYz").string()});
   std::string error;
   ASSERT_TRUE(dentaro_try::RemoveLeftovers(read.leftovers, &error)) << error;
-  EXPECT_EQ(Names(folder_),
+  EXPECT_EQ(NamesIn(folder_),
             (std::vector<std::string>{".doc.saving-too-long", ".other.saving-Ab3xYz", "doc"}));
   EXPECT_TRUE(dentaro_try::ReadDocument(doc).leftovers.empty());
 }
@@ -615,7 +609,7 @@ TEST_F(Document, SavedBytesReadBackAsTheyWere) {
   struct stat about;
   ASSERT_EQ(stat(Path("doc").c_str(), &about), 0);
   EXPECT_EQ(about.st_mode & 07777, 0640u) << "the file keeps its permissions";
-  EXPECT_EQ(Names(folder_), (std::vector<std::string>{"doc"})) << "no temporary file is left";
+  EXPECT_EQ(NamesIn(folder_), (std::vector<std::string>{"doc"})) << "no temporary file is left";
 }
 
 TEST_F(Document, AFileReachedByALinkIsReplacedAndTheLinkStays) {
@@ -627,7 +621,7 @@ TEST_F(Document, AFileReachedByALinkIsReplacedAndTheLinkStays) {
   ASSERT_EQ(lstat(Path("link").c_str(), &about), 0);
   EXPECT_TRUE(S_ISLNK(about.st_mode));
   EXPECT_EQ(dentaro_try::ReadDocument(Path("target")).bytes, "new");
-  EXPECT_EQ(Names(folder_), (std::vector<std::string>{"link", "target"}));
+  EXPECT_EQ(NamesIn(folder_), (std::vector<std::string>{"link", "target"}));
 }
 
 TEST_F(Document, WhatCannotBeReadOrWrittenIsReported) {
@@ -643,7 +637,7 @@ TEST_F(Document, WhatCannotBeReadOrWrittenIsReported) {
   EXPECT_FALSE(error.empty());
   EXPECT_FALSE(dentaro_try::WriteDocument(Path("no/such/folder/doc"), "x", &error));
   EXPECT_NE(error.find("no/such/folder"), std::string::npos) << error;
-  EXPECT_EQ(Names(folder_), (std::vector<std::string>{"folder"})) << "nothing else is made";
+  EXPECT_EQ(NamesIn(folder_), (std::vector<std::string>{"folder"})) << "nothing else is made";
 }
 
 }  // namespace

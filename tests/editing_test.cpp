@@ -472,6 +472,28 @@ TEST(EditingTest, AThousandJoinsOfALongLineAreAllUndoable) {
   EXPECT_EQ(editor.CursorAt(), (standin::Cursor{0, 0}));
 }
 
+// A view reads a line by the two sides of its gap: together they are the
+// line, and while typing goes on they split at the cursor, where the gap
+// stays; reading the line whole closes the gap.
+TEST(EditingTest, ALinesSidesAreItsBytesSplitWhereTheTypingGoesOn) {
+  standin::Editor editor({"abcdef", ""});
+  const auto sides = [&editor](int line) {
+    const standin::Editor::LineSides both = editor.Sides(line);
+    return std::string(both.head) + "|" + std::string(both.tail);
+  };
+  EXPECT_EQ(sides(0), "abcdef|");
+  EXPECT_EQ(sides(1), "|");
+  editor.SetCursor(0, 3);
+  Press(editor, "xy");
+  EXPECT_EQ(sides(0), "abcxy|def");
+  Press(editor, "B");
+  EXPECT_EQ(sides(0), "abcx|def");
+  EXPECT_EQ(editor.CursorColumn(), 4);
+  EXPECT_EQ(sides(0), "abcx|def");
+  EXPECT_EQ(editor.Line(0), "abcxdef");
+  EXPECT_EQ(sides(0), "abcxdef|");
+}
+
 // ---- Documents as bytes -------------------------------------------------------
 
 struct TextCase {

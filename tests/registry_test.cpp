@@ -18,6 +18,7 @@
 
 #include "standin/registry/faults.h"
 #include "tests/held_write_lock.h"
+#include "tests/test_files.h"
 #endif
 
 #include <gtest/gtest.h>
@@ -31,8 +32,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -88,20 +87,9 @@ std::string stored(DWORD type, const std::string& data) {
 }
 
 #ifndef _WIN32
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
-std::set<std::string> names_in(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
-  return names;
-}
+using test_files::NamesIn;
+using test_files::ReadFile;
+using test_files::WriteFile;
 
 // What shows whether a file was written: its bytes, its inode (which a
 // replacing rename changes), its owner and its modification time.
@@ -120,7 +108,7 @@ struct FileState {
 FileState state_of(const fs::path& path) {
   struct stat info {};
   EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
-  return {read_file(path), info.st_ino, info.st_uid, info.st_mtim};
+  return {ReadFile(path), info.st_ino, info.st_uid, info.st_mtim};
 }
 
 // Sets a file's times far back, so that any write shows.
@@ -178,9 +166,8 @@ class Registry : public ::testing::Test {
     RegDeleteTreeA(HKEY_CURRENT_USER, kTestRoot);
     ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, kTestRoot, &root_), ERROR_SUCCESS);
 #else
-    std::string pattern = (fs::temp_directory_path() / "registry-test-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
+    folder_ = test_files::NewFolder("registry-test");
+    ASSERT_FALSE(folder_.empty());
     file_ = folder_ / "config" / "registry.db";  // the folder is made by the first write
     ::setenv("DENTARO_REGISTRY", file_.c_str(), 1);
 #endif
@@ -517,7 +504,7 @@ TEST_F(Registry, OpeningKeysThatExistWritesNothing) {
             (Read{ERROR_FILE_NOT_FOUND, 0xdead, ""}));
   const HKEY other = open(HKEY_CURRENT_USER, "other");
   EXPECT_EQ(state_of(file_), before) << "opening keys that exist changed the file";
-  EXPECT_EQ(names_in(file_.parent_path()), std::set<std::string>{"registry.db"});
+  EXPECT_EQ(NamesIn(file_.parent_path()), std::vector<std::string>{"registry.db"});
 
   // A new key is written into the same file, not a file put in its place.
   open(other, "New");
@@ -529,7 +516,7 @@ TEST_F(Registry, OpeningKeysThatExistWritesNothing) {
 TEST_F(Registry, AFolderThatCannotBeWrittenKeepsTheFile) {
   const HKEY key = open(HKEY_CURRENT_USER, kKeyPath);
   ASSERT_EQ(set(key, "CopySpaces", REG_SZ, "0"), ERROR_SUCCESS);
-  const std::string before = read_file(file_);
+  const std::string before = ReadFile(file_);
 
   // The file may be written but not its folder, where SQLite keeps the
   // journal that makes a write safe: nothing is written.
@@ -549,8 +536,8 @@ TEST_F(Registry, AFolderThatCannotBeWrittenKeepsTheFile) {
   };
   EXPECT_EQ(write_in_child(kKeyPath), ERROR_ACCESS_DENIED) << "setting a value";
   EXPECT_EQ(write_in_child("Software\\New"), ERROR_ACCESS_DENIED) << "creating a key";
-  EXPECT_EQ(read_file(file_), before);
-  EXPECT_EQ(names_in(file_.parent_path()), std::set<std::string>{"registry.db"});
+  EXPECT_EQ(ReadFile(file_), before);
+  EXPECT_EQ(NamesIn(file_.parent_path()), std::vector<std::string>{"registry.db"});
 }
 
 // Root, who may write any file, writes neither a file without write
@@ -593,7 +580,7 @@ TEST_F(Registry, ALinkedFileIsWrittenThroughTheLink) {
       << "a link to nothing";
   EXPECT_FALSE(fs::exists(real));
 
-  write_file(real, "");  // an empty file is a database yet to be set up
+  WriteFile(real, "");  // an empty file is a database yet to be set up
   ASSERT_EQ(set(open(HKEY_CURRENT_USER, kKeyPath), "CopySpaces", REG_SZ, "1"), ERROR_SUCCESS);
   EXPECT_TRUE(fs::is_symlink(file_));
   EXPECT_EQ(fs::read_symlink(file_), real);
@@ -674,11 +661,11 @@ TEST_F(Registry, AFileThatIsNotTheRegistrysIsNeverWritten) {
       {"a text", "hello\n"},
       {"the start of an ELF file", "\x7f\x45LF\x02\x01\x01"},
       {"a short SQLite header", "SQLite format 3"s + '\0'},
-      {"another program's database", read_file(other_database)},
-      {"a database that is not marked as the registry's", read_file(unmarked_database)},
+      {"another program's database", ReadFile(other_database)},
+      {"a database that is not marked as the registry's", ReadFile(unmarked_database)},
   };
   for (const Case& c : cases) {
-    write_file(file_, c.bytes);
+    WriteFile(file_, c.bytes);
     age(file_);
     const FileState before = state_of(file_);
 
@@ -689,7 +676,7 @@ TEST_F(Registry, AFileThatIsNotTheRegistrysIsNeverWritten) {
     EXPECT_EQ(RegQueryValueExA(key, "v", nullptr, nullptr, nullptr, &size), ERROR_BADDB) << c.what;
     EXPECT_EQ(set(key, "v", REG_SZ, "1"), ERROR_BADDB) << c.what;
     EXPECT_EQ(state_of(file_), before) << c.what;
-    EXPECT_EQ(names_in(file_.parent_path()), std::set<std::string>{"registry.db"}) << c.what;
+    EXPECT_EQ(NamesIn(file_.parent_path()), std::vector<std::string>{"registry.db"}) << c.what;
   }
 }
 
@@ -744,7 +731,7 @@ TEST_F(Registry, WithoutTheVariableTheDatabaseIsInTheConfigFolder) {
     const HKEY key = open(HKEY_CURRENT_USER, "Software\\Far\\Plugins\\Dentaro");
     ASSERT_EQ(set(key, "CopySpaces", REG_SZ, "1"), ERROR_SUCCESS) << c.what;
     EXPECT_EQ(query(key, "copyspaces"), (Read{ERROR_SUCCESS, REG_SZ, "1"})) << c.what;
-    EXPECT_EQ(names_in(c.folder), std::set<std::string>{"registry.db"}) << c.what;
+    EXPECT_EQ(NamesIn(c.folder), std::vector<std::string>{"registry.db"}) << c.what;
   }
   saved_home.empty() ? ::unsetenv("HOME") : ::setenv("HOME", saved_home.c_str(), 1);
   saved_config.empty() ? ::unsetenv("XDG_CONFIG_HOME")

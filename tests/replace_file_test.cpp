@@ -36,17 +36,11 @@ using dentaro_posix::ReplaceOptions;
 using dentaro_posix::Step;
 
 using test_files::kNobody;
+using test_files::NamesIn;
 using test_files::ReadFile;
 using test_files::StatOf;
 using test_files::WriteFile;
 
-// The names in a folder, sorted.
-std::vector<std::string> Names(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // Replaces the contents of `path` with `bytes` in one write: 0 or the errno
 // value of the first step that failed.
@@ -74,9 +68,8 @@ int ReplaceWith(void (*put)(faults::SystemCalls& calls), const fs::path& path,
 class ReplaceFile : public testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "dentaro-replace-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
+    folder_ = test_files::NewFolder("dentaro-replace");
+    ASSERT_FALSE(folder_.empty());
   }
   void TearDown() override {
     std::error_code ignored;
@@ -125,7 +118,7 @@ const KindCase kKinds[] = {
      [](const fs::path& f) {
        EXPECT_TRUE(fs::is_symlink(f / "doc"));
        EXPECT_EQ(fs::read_symlink(f / "doc"), "dotfiles/real");
-       EXPECT_EQ(Names(f / "dotfiles"), std::vector<std::string>{"real"});
+       EXPECT_EQ(NamesIn(f / "dotfiles"), std::vector<std::string>{"real"});
      }},
     {"a link to a link, the second absolute",
      [](const fs::path& f) {
@@ -222,7 +215,7 @@ TEST_F(ReplaceFile, EachKindOfFileAsTheRuleSays) {
       std::cout << "[ note ] " << c.what << ": cannot be set up here; not tried\n";
       continue;
     }
-    const std::vector<std::string> before = Names(folder);
+    const std::vector<std::string> before = NamesIn(folder);
     const ino_t inode = c.target != nullptr && fs::exists(folder / c.target)
                             ? StatOf(folder / c.target).st_ino
                             : 0;
@@ -248,7 +241,7 @@ TEST_F(ReplaceFile, EachKindOfFileAsTheRuleSays) {
     if (c.error == 0 && inode == 0 && std::string(c.target).find('/') == std::string::npos)
       expected.push_back(c.target);
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(Names(folder), expected) << "nothing left beside it";
+    EXPECT_EQ(NamesIn(folder), expected) << "nothing left beside it";
   }
 }
 
@@ -321,7 +314,7 @@ TEST_F(ReplaceFile, EachFailingCallLeavesTheOldFileWholeAndNoTemporary) {
     EXPECT_EQ(replacement.Way(), c.way);
     EXPECT_EQ(ReadFile(doc), c.renamed || c.error == 0 ? "new text" : "old text");
     EXPECT_EQ(StatOf(doc).st_ino == inode, !c.renamed);
-    EXPECT_EQ(Names(folder_), std::vector<std::string>{"doc"}) << "the temporary file is gone";
+    EXPECT_EQ(NamesIn(folder_), std::vector<std::string>{"doc"}) << "the temporary file is gone";
   }
 }
 
@@ -351,7 +344,7 @@ TEST_F(ReplaceFile, EachFailingCallInPlaceIsReported) {
     if (c.step == Step::kRoom) {
       EXPECT_EQ(ReadFile(doc), "old") << "nothing changed";
     }
-    EXPECT_EQ(Names(folder_), (std::vector<std::string>{"doc", "other"}));
+    EXPECT_EQ(NamesIn(folder_), (std::vector<std::string>{"doc", "other"}));
     fs::remove(Path("other"));
   }
 }
@@ -380,7 +373,7 @@ TEST_F(ReplaceFile, EintrAndShortWritesAreHandledOnEveryCall) {
   }
   EXPECT_EQ(ReadFile(Path("linked too")), text + "linked");
   EXPECT_EQ(ReadFile(Path("real")), text + "link");
-  EXPECT_EQ(Names(folder_),
+  EXPECT_EQ(NamesIn(folder_),
             (std::vector<std::string>{"link", "linked", "linked too", "new", "ordinary", "real"}));
 }
 
@@ -406,7 +399,7 @@ TEST_F(ReplaceFile, AnUnfinishedReplacementChangesNothing) {
     ASSERT_EQ(replacement.Write("new", 3), 0);
   }
   EXPECT_EQ(ReadFile(doc), "old");
-  EXPECT_EQ(Names(folder_), std::vector<std::string>{"doc"});
+  EXPECT_EQ(NamesIn(folder_), std::vector<std::string>{"doc"});
 }
 
 // A name too long for ".NAME.saving-XXXXXX" in 255 bytes keeps its start,
@@ -453,13 +446,13 @@ TEST_F(ReplaceFile, NoFileButItsOwnTemporaryIsEverRemoved) {
   std::sort(all.begin(), all.end());
 
   EXPECT_EQ(Replace(doc, "one"), 0);
-  EXPECT_EQ(Names(folder_), all);
+  EXPECT_EQ(NamesIn(folder_), all);
   {
     faults::Replaced table;
     table.Calls().renameat = faults::FailingRename<>;
     EXPECT_EQ(Replace(doc, "two"), EIO);
   }
-  EXPECT_EQ(Names(folder_), all) << "a failed one removes its own temporary alone";
+  EXPECT_EQ(NamesIn(folder_), all) << "a failed one removes its own temporary alone";
   {
     FileReplacement replacement;
     ASSERT_EQ(replacement.Begin(doc.c_str(), 5), 0);
@@ -469,7 +462,7 @@ TEST_F(ReplaceFile, NoFileButItsOwnTemporaryIsEverRemoved) {
     WriteFile(temporary, "someone else's");
   }
   for (const std::string& name : others) EXPECT_EQ(ReadFile(Path(name)), "someone's");
-  EXPECT_EQ(Names(folder_).size(), all.size() + 1) << "the file in its place stays";
+  EXPECT_EQ(NamesIn(folder_).size(), all.size() + 1) << "the file in its place stays";
   EXPECT_EQ(ReadFile(doc), "one");
 }
 
@@ -522,7 +515,7 @@ TEST_F(ReplaceFile, AHeldLockIsWaitedForAndHeldToTheEnd) {
   EXPECT_EQ(Replace(doc, "unlocked", options), 0);
   EXPECT_EQ(ReadFile(doc), "unlocked");
   ::close(held);
-  EXPECT_EQ(Names(folder_), std::vector<std::string>{"doc"});
+  EXPECT_EQ(NamesIn(folder_), std::vector<std::string>{"doc"});
 }
 
 // Everything is done relative to the folder held open, so a file whose
@@ -541,7 +534,7 @@ TEST_F(ReplaceFile, AFileAtTheLongestPathIsReplaced) {
   EXPECT_EQ(replacement.Way(), InPlace::kNo);
   EXPECT_GT(std::strlen(replacement.Temporary()), 4096u);
   EXPECT_EQ(ReadFile(doc), "new");
-  EXPECT_EQ(Names(folder), std::vector<std::string>{name});
+  EXPECT_EQ(NamesIn(folder), std::vector<std::string>{name});
 }
 
 // A file with an access control list beyond its permission bits (another
@@ -600,7 +593,7 @@ TEST_F(ReplaceFile, ARealBindMountIsWrittenInPlace) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(ReadFile(source / "doc"), "new text") << "the mounted file took the text";
   EXPECT_EQ(ReadFile(doc), "under the mount");
-  EXPECT_EQ(Names(folder_), (std::vector<std::string>{"doc", "dotfiles"}));
+  EXPECT_EQ(NamesIn(folder_), (std::vector<std::string>{"doc", "dotfiles"}));
 }
 
 }  // namespace

@@ -90,9 +90,10 @@ class Session {
   // The first line the view may start at: the last line at the bottom.
   int LastTop() const;
   void Draw();
-  // A line with its tabs expanded, from the view's left column on; with the
-  // blanks shown, a tab is an arrow padded to the tab stop, a space a dot.
-  void DrawLine(int row, std::string_view line);
+  // A line with its tabs expanded, from the view's left column on, read up
+  // to the view's right edge only; with the blanks shown, a tab is an arrow
+  // padded to the tab stop, a space a dot.
+  void DrawLine(int row, const standin::Editor::LineSides& line);
   // The file's name and its modified mark on the left, the cursor and the
   // settings on the right.
   void DrawStatus(int row);

@@ -31,28 +31,30 @@ void Session::Draw() {
   if (column >= left_ + width) left_ = column - width + 1;
 
   for (int row = 0; row < height && top_ + row < editor_.LineCount(); ++row)
-    DrawLine(row, editor_.Line(top_ + row));
+    DrawLine(row, editor_.Sides(top_ + row));
   if (!status_.Notice().empty()) status_.Draw(terminal, height, status_.Rows(width));
   else DrawStatus(height);
   if (!status_.Asking()) terminal.PlaceCursor(cursor.line - top_, column - left_);
 }
 
-void Session::DrawLine(int row, std::string_view line) {
+void Session::DrawLine(int row, const standin::Editor::LineSides& line) {
   const int width = terminal_->Width();
   const int tabSize = editor_.TabSize();
   int column = 0;
-  for (const char byte : line) {
-    if (column >= left_ + width) break;
-    const int cells = byte == '\t' ? tabSize - column % tabSize : 1;
-    for (int cell = 0; cell < cells; ++cell, ++column) {
-      if (column < left_) continue;
-      const int x = column - left_;
-      if (showBlanks_ && byte == '\t' && cell == 0)
-        terminal_->PutSymbol(row, x, "\u2192", '>', Look::Blank);
-      else if (showBlanks_ && byte == ' ')
-        terminal_->PutSymbol(row, x, "\u00b7", '.', Look::Blank);
-      else
-        terminal_->Put(row, x, std::string(1, byte == '\t' ? ' ' : byte), Look::Text);
+  for (const std::string_view side : {line.head, line.tail}) {
+    for (const char byte : side) {
+      if (column >= left_ + width) return;
+      const int cells = byte == '\t' ? tabSize - column % tabSize : 1;
+      for (int cell = 0; cell < cells; ++cell, ++column) {
+        if (column < left_) continue;
+        const int x = column - left_;
+        if (showBlanks_ && byte == '\t' && cell == 0)
+          terminal_->PutSymbol(row, x, "\u2192", '>', Look::Blank);
+        else if (showBlanks_ && byte == ' ')
+          terminal_->PutSymbol(row, x, "\u00b7", '.', Look::Blank);
+        else
+          terminal_->Put(row, x, std::string(1, byte == '\t' ? ' ' : byte), Look::Text);
+      }
     }
   }
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/floor.h"
 #include "bench/harness.h"
 #include "standin/far2l/host.h"
 #include "standin/far2l/loaded_module.h"
@@ -49,7 +50,7 @@ void Restore() {
 bool Outdented() {
   const Far2l& s = *state;
   return s.editor.lines.back().text == bench::OutdentedLine<wchar_t>(s.indent) &&
-         s.editor.CursorCell() == s.indent;
+         s.editor.CursorColumn() == s.indent;
 }
 
 int ModuleBackSpace() {
@@ -57,64 +58,19 @@ int ModuleBackSpace() {
   return state->module.ProcessEditorInputW(&press);
 }
 
-bool IsBlank(wchar_t unit) { return unit == L' ' || unit == L'\t'; }
+// far2l's calls for the shared floor (bench/floor.h): the change in one
+// undo group, the line set with the end it had.
+using Far2lCalls =
+    bench::RecordCalls<wchar_t, FARAPIEDITORCONTROL,
+                       bench::Commands{ECTL_GETINFO, ECTL_GETSTRING, ECTL_REALTOTAB, ECTL_SETSTRING,
+                                       ECTL_SETPOSITION, ECTL_REDRAW, ECTL_UNDOREDO},
+                       EditorInfo, EditorGetString, EditorConvertPos, EditorSetString,
+                       EditorSetPosition, EditorUndoRedo, false>;
+static_assert(EUR_BEGIN == 0 && EUR_END == 1);
 
-void Undo(FARAPIEDITORCONTROL control, int command) {
-  EditorUndoRedo undo{command, {0, 0, 0}};
-  control(ECTL_UNDOREDO, &undo);
-}
-
-// The host calls of a handled BackSpace on the lead of a line, with nothing
-// besides them: fixed buffers, no checks beyond the search's own. The
-// cursor line and its end are copied first, as far2l's shared buffer needs.
 int FloorBackSpace() {
-  const FARAPIEDITORCONTROL control = state->control;
-  EditorInfo info{};
-  control(ECTL_GETINFO, &info);
-  EditorGetString current{};
-  current.StringNumber = -1;
-  control(ECTL_GETSTRING, &current);
-  int lead = 0;
-  while (lead < current.StringLength && IsBlank(current.StringText[lead])) ++lead;
-  wchar_t text[64];
-  const int textLength = current.StringLength - lead;
-  std::memcpy(text, current.StringText + lead, textLength * sizeof(wchar_t));
-  wchar_t end[8];
-  std::wcsncpy(end, current.StringEOL, 7);
-  end[7] = L'\0';
-
-  wchar_t indentation[64];
-  int indentationLength = 0;
-  int column = 0;
-  for (int line = info.CurLine - 1; line >= 0; --line) {
-    EditorGetString above{};
-    above.StringNumber = line;
-    control(ECTL_GETSTRING, &above);
-    int aboveLead = 0;
-    while (aboveLead < above.StringLength && IsBlank(above.StringText[aboveLead])) ++aboveLead;
-    if (aboveLead == above.StringLength) continue;
-    EditorConvertPos convert{line, aboveLead, -1};
-    control(ECTL_REALTOTAB, &convert);
-    if (convert.DestPos < info.CurTabPos) {
-      std::memcpy(indentation, above.StringText, aboveLead * sizeof(wchar_t));
-      indentationLength = aboveLead;
-      column = convert.DestPos;
-      break;
-    }
-  }
-
-  wchar_t newText[128];
-  std::memcpy(newText, indentation, indentationLength * sizeof(wchar_t));
-  std::memcpy(newText + indentationLength, text, textLength * sizeof(wchar_t));
-  newText[indentationLength + textLength] = L'\0';
-  Undo(control, EUR_BEGIN);
-  EditorSetString set{-1, newText, end, indentationLength + textLength};
-  control(ECTL_SETSTRING, &set);
-  EditorSetPosition position{-1, -1, column, -1, -1, -1};
-  control(ECTL_SETPOSITION, &position);
-  Undo(control, EUR_END);
-  control(ECTL_REDRAW, nullptr);
-  return 1;
+  Far2lCalls calls{state->control};
+  return bench::FloorBackSpace(calls);
 }
 
 }  // namespace

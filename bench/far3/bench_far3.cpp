@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/floor.h"
 #include "bench/harness.h"
 #include "standin/far3/host.h"
 #include "standin/far3/loaded_module.h"
@@ -60,65 +61,52 @@ int ModuleBackSpace() {
   return static_cast<int>(far3State->module.ProcessEditorInputW(&press));
 }
 
-bool IsBlank(char16_t unit) { return unit == u' ' || unit == u'\t'; }
+// The interface-3 host's calls for the shared floor (bench/floor.h): every
+// record with its StructSize, the change in one undo group, the line set
+// with the end it had.
+struct Far3Calls {
+  using Unit = char16_t;
+  FARAPIEDITORCONTROL control;
 
-void Undo(FARAPIEDITORCONTROL control, EDITOR_UNDOREDO_COMMANDS command) {
-  EditorUndoRedo undo{sizeof undo, command};
-  control(CURRENT_EDITOR, ECTL_UNDOREDO, 0, &undo);
-}
-
-// The host calls of a handled BackSpace on the lead of a line, with nothing
-// besides them: fixed buffers, no checks beyond the search's own.
-int FloorBackSpace() {
-  const FARAPIEDITORCONTROL control = far3State->control;
-  EditorInfo info{};
-  info.StructSize = sizeof info;
-  control(CURRENT_EDITOR, ECTL_GETINFO, 0, &info);
-  EditorGetString current{};
-  current.StructSize = sizeof current;
-  current.StringNumber = -1;
-  control(CURRENT_EDITOR, ECTL_GETSTRING, 0, &current);
-  std::intptr_t lead = 0;
-  while (lead < current.StringLength && IsBlank(current.StringText[lead])) ++lead;
-  char16_t text[64];
-  const std::intptr_t textLength = current.StringLength - lead;
-  std::memcpy(text, current.StringText + lead, textLength * sizeof(char16_t));
-  char16_t end[8] = {};
-  for (int i = 0; i < 7 && current.StringEOL[i] != u'\0'; ++i) end[i] = current.StringEOL[i];
-
-  const char16_t* indentation = u"";
-  std::intptr_t indentationLength = 0;
-  std::intptr_t column = 0;
-  for (std::intptr_t line = info.CurLine - 1; line >= 0; --line) {
-    EditorGetString above{};
-    above.StructSize = sizeof above;
-    above.StringNumber = line;
-    control(CURRENT_EDITOR, ECTL_GETSTRING, 0, &above);
-    std::intptr_t aboveLead = 0;
-    while (aboveLead < above.StringLength && IsBlank(above.StringText[aboveLead])) ++aboveLead;
-    if (aboveLead == above.StringLength) continue;
-    EditorConvertPos convert{sizeof convert, line, aboveLead, -1};
-    control(CURRENT_EDITOR, ECTL_REALTOTAB, 0, &convert);
-    if (convert.DestPos < info.CurTabPos) {
-      indentation = above.StringText;
-      indentationLength = aboveLead;
-      column = convert.DestPos;
-      break;
-    }
+  std::intptr_t Control(EDITOR_CONTROL_COMMANDS command, void* record) {
+    return control(CURRENT_EDITOR, command, 0, record);
   }
+  bench::Cursor Info() {
+    EditorInfo info{};
+    info.StructSize = sizeof info;
+    Control(ECTL_GETINFO, &info);
+    return {info.CurLine, info.CurTabPos};
+  }
+  bench::Line<char16_t> Read(std::intptr_t number) {
+    EditorGetString get{};
+    get.StructSize = sizeof get;
+    get.StringNumber = number;
+    Control(ECTL_GETSTRING, &get);
+    return {get.StringText, get.StringLength, get.StringEOL};
+  }
+  std::intptr_t Column(std::intptr_t line, std::intptr_t position) {
+    EditorConvertPos convert{sizeof convert, line, position, -1};
+    Control(ECTL_REALTOTAB, &convert);
+    return convert.DestPos;
+  }
+  void MarkUndo(bool begin) {
+    EditorUndoRedo undo{sizeof undo, begin ? EUR_BEGIN : EUR_END};
+    Control(ECTL_UNDOREDO, &undo);
+  }
+  void Set(const char16_t* text, std::intptr_t length, const char16_t* end) {
+    EditorSetString set{sizeof set, -1, length, text, end};
+    Control(ECTL_SETSTRING, &set);
+  }
+  void MoveTo(std::intptr_t column) {
+    EditorSetPosition position{sizeof position, -1, -1, column, -1, -1, -1};
+    Control(ECTL_SETPOSITION, &position);
+  }
+  void Redraw() { Control(ECTL_REDRAW, nullptr); }
+};
 
-  char16_t newText[128];
-  std::memcpy(newText, indentation, indentationLength * sizeof(char16_t));
-  std::memcpy(newText + indentationLength, text, textLength * sizeof(char16_t));
-  newText[indentationLength + textLength] = u'\0';
-  Undo(control, EUR_BEGIN);
-  EditorSetString set{sizeof set, -1, indentationLength + textLength, newText, end};
-  control(CURRENT_EDITOR, ECTL_SETSTRING, 0, &set);
-  EditorSetPosition position{sizeof position, -1, -1, column, -1, -1, -1};
-  control(CURRENT_EDITOR, ECTL_SETPOSITION, 0, &position);
-  Undo(control, EUR_END);
-  control(CURRENT_EDITOR, ECTL_REDRAW, 0, nullptr);
-  return 1;
+int FloorBackSpace() {
+  Far3Calls calls{far3State->control};
+  return bench::FloorBackSpace(calls);
 }
 
 }  // namespace

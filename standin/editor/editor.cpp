@@ -101,6 +101,12 @@ void Editor::FreeAll() {
 
 std::string_view Editor::Line(int lineNumber) const { return Closed(lines_[lineNumber]); }
 
+Editor::LineSides Editor::Sides(int lineNumber) const {
+  const LineSlot& slot = lines_[lineNumber];
+  return {{slot.text, slot.gapStart},
+          {slot.text + slot.gapStart + slot.gapLength, slot.size - slot.gapStart}};
+}
+
 std::vector<std::string> Editor::Lines() const {
   std::vector<std::string> lines;
   lines.reserve(lines_.size());

@@ -69,6 +69,15 @@ class Editor {
   // A line's bytes, with a NUL byte after them. Valid until that line, or
   // the lines before it, change; other lines may be read meanwhile.
   std::string_view Line(int lineNumber) const;
+  // A line's bytes as they lie, on the two sides of its gap: `head` then
+  // `tail`. Reading them moves no byte, so a view that reads only what it
+  // shows costs the same on a long line as on a short one, and leaves the
+  // gap where the typing goes on. Valid until that line, or the lines
+  // before it, change.
+  struct LineSides {
+    std::string_view head, tail;
+  };
+  LineSides Sides(int lineNumber) const;
   // Every line, copied.
   std::vector<std::string> Lines() const;
   void SetLine(int lineNumber, std::string_view text);

@@ -55,29 +55,11 @@ int CellWidth(wchar_t unit) {
 
 Editor Editor::Of(std::vector<std::wstring> texts, int line, int position, int tabSize) {
   Editor editor;
-  editor.lines.clear();
-  for (std::wstring& text : texts) editor.lines.push_back({std::move(text), L"\n"});
-  if (editor.lines.empty()) editor.lines.emplace_back();
-  editor.lines.back().end = L"";
-  editor.tabSize = tabSize;
-  editor.cursorLine = line;
-  editor.cursorPosition = position;
+  editor.Hold(std::move(texts), line, position, tabSize);
   return editor;
 }
 
-std::vector<std::wstring> Editor::Texts() const {
-  std::vector<std::wstring> texts;
-  for (const Line& line : lines) texts.push_back(line.text);
-  return texts;
-}
-
-void Editor::KeepCursorInText() {
-  if (cursorBeyondEnd || cursorLine < 0 || cursorLine >= static_cast<int>(lines.size())) return;
-  const int length = static_cast<int>(lines[cursorLine].text.size());
-  if (cursorPosition > length) cursorPosition = length;
-}
-
-int Editor::CellOf(int line, int position) const {
+int Editor::ColumnOf(int line, int position) const {
   const std::wstring& text = lines[line].text;
   const int length = static_cast<int>(text.size());
   const int inLine = position < length ? position : length;
@@ -153,7 +135,7 @@ void Host::CheckHandlesClosed() {
 }
 
 void Host::OverrideInfo(int curLine, int curPos, int curTabPos) {
-  infoOverride_ = {{curLine, curPos, curTabPos}};
+  infoOverride_ = standin::CursorOverride{curLine, curPos, curTabPos};
 }
 
 void Host::OverrideString(int line, int length, const wchar_t* text, const wchar_t* end) {
@@ -184,130 +166,41 @@ void Host::CheckPluginNumber(const char* service, INT_PTR number) {
 
 // ---- EditorControl ------------------------------------------------------------------
 
-int Host::EditorControl(int command, void* param) {
-  if (command != ECTL_REDRAW && param == nullptr) {
-    problems_.push_back("null record");
-    return 0;
+[[gnu::flatten]] int Host::EditorControl(int command, void* param) {
+  return static_cast<int>(Commands::Serve(*this, command, param));
+}
+
+std::string Host::Shown(const std::wstring& text) { return Escape(text); }
+
+void Host::ClearInfo(EditorInfo& info) const {
+  std::memset(&info, 0, sizeof info);
+  info.Options = (editor_.cursorBeyondEnd ? EOPT_CURSORBEYONDEOL : 0) |
+                 (editor_.delRemovesBlocks ? EOPT_DELREMOVESBLOCKS : 0);
+  info.BookMarkCount = 10;
+  info.CurState = ECSTATE_SAVED | (editor_.locked ? ECSTATE_LOCKED : 0);
+}
+
+void Host::HandOut(EditorGetString& get, const Line& line) {
+  get.StringLength = static_cast<int>(line.text.size());
+  if (IsAscii(line.text)) {
+    sharedText_.assign(line.text);
+    get.StringText = sharedText_.c_str();
+  } else {
+    get.StringText = line.text.c_str();
   }
-  switch (command) {
-    case ECTL_GETINFO: {
-      Log([] { return std::string("GETINFO"); });
-      if (refusals_.Refused(command)) return 0;
-      EditorInfo& info = *static_cast<EditorInfo*>(param);
-      std::memset(&info, 0, sizeof info);
-      info.EditorID = 1;
-      info.WindowSizeX = 80;
-      info.WindowSizeY = 25;
-      info.TotalLines = static_cast<int>(editor_.lines.size());
-      info.CurLine = editor_.cursorLine;
-      info.CurPos = editor_.cursorPosition;
-      info.CurTabPos = editor_.CursorCell();
-      for (const InfoOverride& o : infoOverride_) {
-        info.CurLine = o.curLine;
-        info.CurPos = o.curPos;
-        info.CurTabPos = o.curTabPos;
-      }
-      info.BlockType = editor_.blockType;
-      info.Options = (editor_.cursorBeyondEnd ? EOPT_CURSORBEYONDEOL : 0) |
-                     (editor_.delRemovesBlocks ? EOPT_DELREMOVESBLOCKS : 0);
-      info.TabSize = editor_.tabSize;
-      info.BookMarkCount = 10;
-      info.CurState = ECSTATE_SAVED | (editor_.locked ? ECSTATE_LOCKED : 0);
-      info.CodePage = 65001;
-      return 1;
-    }
-    case ECTL_GETSTRING: {
-      EditorGetString& get = *static_cast<EditorGetString*>(param);
-      Log([&] { return "GETSTRING " + Number(get.StringNumber); });
-      const int line = LineNumber(get.StringNumber);
-      if (line < 0 || refusals_.Refused(command)) return 0;
-      const Line& served = editor_.lines[line];
-      get.StringLength = static_cast<int>(served.text.size());
-      if (IsAscii(served.text)) {
-        sharedText_.assign(served.text);
-        get.StringText = sharedText_.c_str();
-      } else {
-        get.StringText = served.text.c_str();
-      }
-      get.StringEOL = served.end.c_str();
-      for (const wchar_t* end : kEnds)
-        if (served.end == end) get.StringEOL = end;
-      for (const StringOverride& o : stringOverrides_) {
-        if (o.line != line) continue;
-        get.StringLength = o.length;
-        get.StringText = o.text;
-        get.StringEOL = o.end;
-      }
-      get.SelStart = -1;
-      get.SelEnd = 0;
-      return 1;
-    }
-    case ECTL_SETSTRING: {
-      const EditorSetString& set = *static_cast<const EditorSetString*>(param);
-      if (set.StringText == nullptr || set.StringLength < 0) {
-        Log([&] { return "SETSTRING " + Number(set.StringNumber); });
-        problems_.push_back("SETSTRING without a text");
-        return 0;
-      }
-      std::wstring text(set.StringText, set.StringLength);
-      const std::wstring end = set.StringEOL != nullptr ? set.StringEOL : L"<null>";
-      Log([&] {
-        return "SETSTRING " + Number(set.StringNumber) + " \"" + Escape(text) + "\" end \"" +
-               Escape(end) + "\"";
-      });
-      if (set.StringEOL == nullptr)
-        problems_.push_back("SETSTRING with a null line end: the file's last end is taken");
-      const int line = LineNumber(set.StringNumber);
-      if (line < 0 || editor_.locked || refusals_.Refused(command)) return 0;
-      editor_.lines[line].text = std::move(text);
-      editor_.lines[line].end = set.StringEOL != nullptr ? set.StringEOL : editor_.fileEnd;
-      return 1;
-    }
-    case ECTL_SETPOSITION: {
-      const EditorSetPosition& to = *static_cast<const EditorSetPosition*>(param);
-      Log([&] { return standin::SetPositionEntry(to); });
-      if (to.CurPos != -1 && to.CurTabPos != -1)
-        problems_.push_back("SETPOSITION with both a position and a column");
-      if (refusals_.Refused(command)) return 0;
-      // A locked editor moves the cursor all the same.
-      if (to.CurLine != -1 && LineNumber(to.CurLine) >= 0) editor_.cursorLine = to.CurLine;
-      if (to.CurPos != -1) editor_.cursorPosition = to.CurPos;
-      if (to.CurTabPos != -1)
-        editor_.cursorPosition = editor_.PositionOf(editor_.cursorLine, to.CurTabPos);
-      editor_.KeepCursorInText();
-      return 1;
-    }
-    case ECTL_REDRAW:
-      Log([] { return std::string("REDRAW"); });
-      if (undoDepth_ != 0) problems_.push_back("REDRAW inside an undo group");
-      return 1;
-    case ECTL_REALTOTAB:
-    case ECTL_TABTOREAL: {
-      EditorConvertPos& convert = *static_cast<EditorConvertPos*>(param);
-      const bool toCell = command == ECTL_REALTOTAB;
-      Log([&] { return standin::ConvertEntry(toCell, convert); });
-      const int line = LineNumber(convert.StringNumber);
-      if (line < 0 || refusals_.Refused(command)) return 0;
-      convert.DestPos = toCell ? editor_.CellOf(line, convert.SrcPos)
-                               : editor_.PositionOf(line, convert.SrcPos);
-      return 1;
-    }
-    case ECTL_UNDOREDO: {
-      const EditorUndoRedo& undo = *static_cast<const EditorUndoRedo*>(param);
-      const int which = undo.Command;
-      Log([&] { return standin::UndoEntry(which); });
-      if (which == EUR_BEGIN) ++undoDepth_;
-      if (which == EUR_END && --undoDepth_ < 0) {
-        problems_.push_back("undo group ended without a begin");
-        undoDepth_ = 0;
-      }
-      return 1;
-    }
-    default:
-      Log([&] { return "COMMAND " + Number(command); });
-      problems_.push_back("unknown editor command " + Number(command));
-      return 0;
-  }
+  get.StringEOL = line.end.c_str();
+  for (const wchar_t* end : kEnds)
+    if (line.end == end) get.StringEOL = end;
+}
+
+void Host::CheckSetText(const EditorSetString& set) {
+  if (set.StringEOL == nullptr)
+    problems_.push_back("SETSTRING with a null line end: the file's last end is taken");
+}
+
+void Host::SetLine(Line& line, std::wstring text, const wchar_t* end) const {
+  line.text = std::move(text);
+  line.end = end != nullptr ? end : editor_.fileEnd;
 }
 
 int Host::EditorControlService(int command, void* param) noexcept {

@@ -15,40 +15,29 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "abi/far2l.h"
 #include "standin/common/message_call.h"
 #include "standin/common/refusals.h"
+#include "standin/editor/wide_commands.h"
+#include "standin/editor/wide_editor.h"
 
 namespace standin_far2l {
 
 // ---- The editor -------------------------------------------------------------
 
-struct Line {
-  std::wstring text;
-  std::wstring end = L"\n";  // its line end: L"\n", L"\r\n", L"\r" or L"" (the last)
-};
+using Line = standin::WideEditor<std::wstring, int>::Line;
 
 // The cells a character takes on the screen: 2 for full-width characters
 // and emoji, else 1 (a tab's cells depend on where it stands).
 int CellWidth(wchar_t unit);
 
-struct Editor {
-  std::vector<Line> lines{Line{}};
-  int tabSize = 8;
-  int cursorLine = 0;
-  int cursorPosition = 0;  // may lie beyond the end of the line
-  bool locked = false;     // Ctrl+L: the editor refuses changes
-  // The selected block, as EditorInfo.BlockType tells it: 0 none, 1 a
-  // stream, 2 a column block.
-  int blockType = 0;
-  // The option "Cursor beyond end of line", on by default. Off, a cursor
-  // set past the end stands at the end, where the next redraw puts it.
-  bool cursorBeyondEnd = true;
-  // The option "Del removes blocks", on by default.
-  bool delRemovesBlocks = true;
+// Columns are screen cells: a tab runs to the next tab stop, a full-width
+// character or an emoji takes two.
+struct Editor : standin::WideEditor<std::wstring, int> {
   // The end of the file's last line as it was read: what far2l gives a line
   // set with a null end.
   std::wstring fileEnd = L"\n";
@@ -57,14 +46,12 @@ struct Editor {
   static Editor Of(std::vector<std::wstring> texts, int line = 0, int position = 0,
                    int tabSize = 8);
 
-  std::vector<std::wstring> Texts() const;
   // The screen cell of a position; each position past the end counts one.
-  int CellOf(int line, int position) const;
+  int ColumnOf(int line, int position) const;
   // The position shown at a cell: a cell inside a tab or a wide character
   // gives that character's position.
   int PositionOf(int line, int cell) const;
-  int CursorCell() const { return CellOf(cursorLine, cursorPosition); }
-  void KeepCursorInText();
+  int CursorColumn() const { return ColumnOf(cursorLine, cursorPosition); }
 };
 
 // ---- What the dialog services were handed ------------------------------------
@@ -137,7 +124,7 @@ class Host {
   // ECTL_GETINFO reports these fields instead of the editor's.
   void OverrideInfo(int curLine, int curPos, int curTabPos);
   // ECTL_GETINFO reports the editor's own cursor again.
-  void ClearInfoOverride() { infoOverride_.clear(); }
+  void ClearInfoOverride() { infoOverride_.reset(); }
   // ECTL_GETSTRING of line `line` reports this length, text and end.
   void OverrideString(int line, int length, const wchar_t* text, const wchar_t* end);
 
@@ -179,6 +166,28 @@ class Host {
                                                far2l::LONG_PTR param2) noexcept;
 
   int EditorControl(int command, void* param);
+  // What this host does in the editor commands that interface 3 does
+  // otherwise (standin/editor/wide_commands.h).
+  using Commands = standin::WideCommands<
+      Host,
+      standin::EditorCommands{far2l::ECTL_GETINFO, far2l::ECTL_GETSTRING, far2l::ECTL_SETSTRING,
+                              far2l::ECTL_SETPOSITION, far2l::ECTL_REDRAW, far2l::ECTL_REALTOTAB,
+                              far2l::ECTL_TABTOREAL, far2l::ECTL_UNDOREDO, far2l::EUR_BEGIN,
+                              far2l::EUR_END},
+      far2l::EditorInfo, far2l::EditorGetString, far2l::EditorSetString,
+      far2l::EditorSetPosition, far2l::EditorConvertPos, far2l::EditorUndoRedo>;
+  friend Commands;
+  static constexpr bool kRedrawTakesNoRecord = false;
+  static std::string Shown(const std::wstring& text);
+  bool Refused(int command) { return refusals_.Refused(command); }
+  void ClearInfo(far2l::EditorInfo& info) const;
+  // A line of ASCII text is copied into the one shared buffer; line ends
+  // come from far2l's fixed table.
+  void HandOut(far2l::EditorGetString& get, const Line& line);
+  void CheckSetText(const far2l::EditorSetString& set);
+  // The given end is appended; a null one takes the end of the file's last
+  // line.
+  void SetLine(Line& line, std::wstring text, const wchar_t* end) const;
   // The line a StringNumber names, or -1 when there is none.
   int LineNumber(int stringNumber) const;
   void CheckPluginNumber(const char* service, far2l::INT_PTR number);
@@ -195,10 +204,7 @@ class Host {
   // The one buffer every ASCII line is copied into, as far2l's editor has.
   std::wstring sharedText_;
   standin::Refusals refusals_;
-  struct InfoOverride {
-    int curLine, curPos, curTabPos;
-  };
-  std::vector<InfoOverride> infoOverride_;
+  std::optional<standin::CursorOverride> infoOverride_;
   struct StringOverride {
     int line, length;
     const wchar_t *text, *end;

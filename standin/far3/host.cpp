@@ -82,28 +82,10 @@ StoredValue ReadAs(const StoredValue& value, FARSETTINGSTYPES type) {
 Editor Editor::Of(std::vector<Text> texts, std::intptr_t line, std::intptr_t position,
                   int tabSize) {
   Editor editor;
-  editor.lines.clear();
-  for (Text& text : texts) editor.lines.push_back({std::move(text), u"\n"});
-  if (editor.lines.empty()) editor.lines.emplace_back();
-  editor.lines.back().end = u"";
-  if (editor.lines.size() > 1) editor.defaultEnd = u"\n";
-  editor.tabSize = tabSize;
-  editor.cursorLine = line;
-  editor.cursorPosition = position;
+  const bool several = texts.size() > 1;
+  editor.Hold(std::move(texts), line, position, tabSize);
+  if (several) editor.defaultEnd = u"\n";
   return editor;
-}
-
-std::vector<Text> Editor::Texts() const {
-  std::vector<Text> texts;
-  for (const Line& line : lines) texts.push_back(line.text);
-  return texts;
-}
-
-void Editor::KeepCursorInText() {
-  if (cursorBeyondEnd || cursorLine < 0 || cursorLine >= static_cast<std::intptr_t>(lines.size()))
-    return;
-  const auto length = static_cast<std::intptr_t>(lines[cursorLine].text.size());
-  if (cursorPosition > length) cursorPosition = length;
 }
 
 int Editor::ColumnOf(std::intptr_t line, std::intptr_t position) const {
@@ -169,7 +151,7 @@ void Host::RefuseCommand(EDITOR_CONTROL_COMMANDS command, int after) {
 
 void Host::OverrideInfo(std::intptr_t curLine, std::intptr_t curPos,
                          std::intptr_t curTabPos) {
-  infoOverride_ = {curLine, curPos, curTabPos, true};
+  infoOverride_ = standin::CursorOverride{curLine, curPos, curTabPos};
 }
 
 void Host::OverrideString(std::intptr_t line, std::intptr_t length, const Char* text,
@@ -189,7 +171,7 @@ bool Host::LoadMessages(const std::string& languageFile) {
   return true;
 }
 
-bool Host::Refused(EDITOR_CONTROL_COMMANDS command) { return refusals_.Refused(command); }
+bool Host::Refused(int command) { return refusals_.Refused(command); }
 
 std::intptr_t Host::LineNumber(std::intptr_t stringNumber) const {
   const std::intptr_t line = stringNumber == -1 ? editor_.cursorLine : stringNumber;
@@ -208,152 +190,52 @@ void Host::CheckPluginId(const char* service, const GUID* id) {
 
 // ---- EditorControl ------------------------------------------------------------------
 
+[[gnu::flatten]]
 std::intptr_t Host::EditorControl(std::intptr_t editorId, EDITOR_CONTROL_COMMANDS command,
                                    void* param) {
   if (editorId != CURRENT_EDITOR) problems_.push_back("editor id " + Number(editorId));
-  if (command != ECTL_REDRAW && param == nullptr) {
-    problems_.push_back("null record");
-    return 0;
-  }
-  switch (command) {
-    case ECTL_GETINFO: {
-      Log([] { return std::string("GETINFO"); });
-      EditorInfo& info = *static_cast<EditorInfo*>(param);
-      CheckSize("EditorInfo", info.StructSize, sizeof info);
-      if (Refused(command)) return 0;
-      const std::size_t size = info.StructSize;
-      std::memset(&info, 0x5A, sizeof info);  // every field is written below
-      info.StructSize = size;
-      info.EditorID = 1;
-      info.WindowSizeX = 80;
-      info.WindowSizeY = 25;
-      info.TotalLines = static_cast<std::intptr_t>(editor_.lines.size());
-      info.CurLine = editor_.cursorLine;
-      info.CurPos = editor_.cursorPosition;
-      info.CurTabPos = editor_.CursorColumn();
-      if (infoOverride_.any) {
-        info.CurLine = infoOverride_.curLine;
-        info.CurPos = infoOverride_.curPos;
-        info.CurTabPos = infoOverride_.curTabPos;
-      }
-      info.TopScreenLine = 0;
-      info.LeftPos = 0;
-      info.Overtype = 0;
-      info.BlockType = editor_.blockType;
-      info.BlockStartLine = 0;
-      info.Options = (editor_.cursorBeyondEnd ? EOPT_CURSORBEYONDEOL : 0) |
-                     (editor_.delRemovesBlocks ? EOPT_DELREMOVESBLOCKS : 0);
-      info.TabSize = editor_.tabSize;
-      info.BookmarkCount = 10;
-      info.SessionBookmarkCount = 0;
-      info.CurState = editor_.locked ? ECSTATE_LOCKED : 0;
-      info.CodePage = 65001;
-      return 1;
-    }
-    case ECTL_GETSTRING: {
-      EditorGetString& get = *static_cast<EditorGetString*>(param);
-      Log([&] { return "GETSTRING " + Number(get.StringNumber); });
-      CheckSize("EditorGetString", get.StructSize, sizeof get);
-      const std::intptr_t line = LineNumber(get.StringNumber);
-      if (line < 0 || Refused(command)) return 0;
-      // Scrambling: what was handed out before turns into garbage now, and
-      // this line is served from copies that the next call garbles.
-      for (auto& old : handedOut_) old->assign(old->size(), u'#');
-      const Line& served = editor_.lines[line];
-      get.StringLength = static_cast<std::intptr_t>(served.text.size());
-      get.StringText = served.text.c_str();
-      get.StringEOL = served.end.c_str();
-      if (scramble_) {
-        handedOut_.push_back(std::make_unique<Text>(served.text));
-        get.StringText = handedOut_.back()->c_str();
-        handedOut_.push_back(std::make_unique<Text>(served.end));
-        get.StringEOL = handedOut_.back()->c_str();
-      }
-      for (const StringOverride& o : stringOverrides_) {
-        if (o.line != line) continue;
-        get.StringLength = o.length;
-        get.StringText = o.text;
-        get.StringEOL = o.end;
-      }
-      // No selection, as the host reports it.
-      get.SelStart = -1;
-      get.SelEnd = 0;
-      return 1;
-    }
-    case ECTL_SETSTRING: {
-      const EditorSetString& set = *static_cast<const EditorSetString*>(param);
-      CheckSize("EditorSetString", set.StructSize, sizeof set);
-      if (set.StringText == nullptr || set.StringLength < 0) {
-        Log([&] { return "SETSTRING " + Number(set.StringNumber); });
-        problems_.push_back("SETSTRING without a text");
-        return 0;
-      }
-      Text text(set.StringText, set.StringLength);
-      const Text end = set.StringEOL != nullptr ? set.StringEOL : u"<null>";
-      Log([&] {
-        return "SETSTRING " + Number(set.StringNumber) + " \"" + Escape(text) +
-               "\" end \"" + Escape(end) + "\"";
-      });
-      if (set.StringText[set.StringLength] != u'\0')
-        problems_.push_back("SETSTRING text without a NUL after it");
-      const std::intptr_t line = LineNumber(set.StringNumber);
-      if (line < 0 || editor_.locked || Refused(command)) return 0;
-      Line& changed = editor_.lines[line];
-      changed.text = std::move(text);
-      // The host keeps a line's own end and takes the one given only for a
-      // line without one: null there is the editor's default, and what is
-      // not a line end the host knows is none.
-      if (changed.end.empty()) {
-        if (set.StringEOL == nullptr) changed.end = editor_.defaultEnd;
-        else if (IsLineEnd(set.StringEOL)) changed.end = set.StringEOL;
-      }
-      return 1;
-    }
-    case ECTL_SETPOSITION: {
-      const EditorSetPosition& to = *static_cast<const EditorSetPosition*>(param);
-      CheckSize("EditorSetPosition", to.StructSize, sizeof to);
-      Log([&] { return standin::SetPositionEntry(to); });
-      if (to.CurPos != -1 && to.CurTabPos != -1)
-        problems_.push_back("SETPOSITION with both a position and a column");
-      if (Refused(command)) return 0;
-      if (to.CurLine != -1 && LineNumber(to.CurLine) >= 0) editor_.cursorLine = to.CurLine;
-      if (to.CurPos != -1) editor_.cursorPosition = to.CurPos;
-      if (to.CurTabPos != -1)
-        editor_.cursorPosition = editor_.PositionOf(editor_.cursorLine, to.CurTabPos);
-      editor_.KeepCursorInText();
-      return 1;
-    }
-    case ECTL_REDRAW:
-      Log([] { return std::string("REDRAW"); });
-      if (param != nullptr) problems_.push_back("REDRAW with a record");
-      if (undoDepth_ != 0) problems_.push_back("REDRAW inside an undo group");
-      return 1;
-    case ECTL_REALTOTAB: {
-      EditorConvertPos& convert = *static_cast<EditorConvertPos*>(param);
-      Log([&] { return standin::ConvertEntry(true, convert); });
-      CheckSize("EditorConvertPos", convert.StructSize, sizeof convert);
-      const std::intptr_t line = LineNumber(convert.StringNumber);
-      if (line < 0 || Refused(command)) return 0;
-      convert.DestPos = editor_.ColumnOf(line, convert.SrcPos);
-      return 1;
-    }
-    case ECTL_UNDOREDO: {
-      const EditorUndoRedo& undo = *static_cast<const EditorUndoRedo*>(param);
-      CheckSize("EditorUndoRedo", undo.StructSize, sizeof undo);
-      const int which = undo.Command;
-      Log([&] { return standin::UndoEntry(which); });
-      if (which == EUR_BEGIN) ++undoDepth_;
-      if (which == EUR_END && --undoDepth_ < 0) {
-        problems_.push_back("undo group ended without a begin");
-        undoDepth_ = 0;
-      }
-      return 1;
-    }
-    default:
-      Log([&] { return "COMMAND " + Number(command); });
-      problems_.push_back("unknown editor command " + Number(command));
-      return 0;
-  }
+  return Commands::Serve(*this, command, param);
+}
+
+std::string Host::Shown(const Text& text) { return Escape(text); }
+
+void Host::ClearInfo(EditorInfo& info) const {
+  const std::size_t size = info.StructSize;
+  std::memset(&info, 0x5A, sizeof info);  // every field is written
+  info.StructSize = size;
+  info.TopScreenLine = 0;
+  info.LeftPos = 0;
+  info.Overtype = 0;
+  info.BlockStartLine = 0;
+  info.Options = (editor_.cursorBeyondEnd ? EOPT_CURSORBEYONDEOL : 0) |
+                 (editor_.delRemovesBlocks ? EOPT_DELREMOVESBLOCKS : 0);
+  info.BookmarkCount = 10;
+  info.SessionBookmarkCount = 0;
+  info.CurState = editor_.locked ? ECSTATE_LOCKED : 0;
+}
+
+void Host::HandOut(EditorGetString& get, const Line& line) {
+  for (auto& old : handedOut_) old->assign(old->size(), u'#');
+  get.StringLength = static_cast<std::intptr_t>(line.text.size());
+  get.StringText = line.text.c_str();
+  get.StringEOL = line.end.c_str();
+  if (!scramble_) return;
+  handedOut_.push_back(std::make_unique<Text>(line.text));
+  get.StringText = handedOut_.back()->c_str();
+  handedOut_.push_back(std::make_unique<Text>(line.end));
+  get.StringEOL = handedOut_.back()->c_str();
+}
+
+void Host::CheckSetText(const EditorSetString& set) {
+  if (set.StringText[set.StringLength] != u'\0')
+    problems_.push_back("SETSTRING text without a NUL after it");
+}
+
+void Host::SetLine(Line& line, Text text, const Char* end) const {
+  line.text = std::move(text);
+  if (!line.end.empty()) return;
+  if (end == nullptr) line.end = editor_.defaultEnd;
+  else if (IsLineEnd(end)) line.end = end;
 }
 
 std::intptr_t FAR3API Host::EditorControlService(std::intptr_t editorId,

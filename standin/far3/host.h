@@ -9,6 +9,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,46 +17,29 @@
 #include "abi/far3.h"
 #include "standin/common/message_call.h"
 #include "standin/common/refusals.h"
+#include "standin/editor/wide_commands.h"
+#include "standin/editor/wide_editor.h"
 
 namespace standin_far3 {
 
 // ---- The editor -------------------------------------------------------------
 
 using Text = std::u16string;
+using Line = standin::WideEditor<Text, std::intptr_t>::Line;
 
-struct Line {
-  Text text;
-  Text end = u"\n";  // its line end: u"\n", u"\r\n" or u"" (none, a last line)
-};
-
-struct Editor {
-  std::vector<Line> lines{Line{}};
+struct Editor : standin::WideEditor<Text, std::intptr_t> {
   // What the host appends to a line without a line end that a module sets
   // with a null end: the document's first line end as it was read, else
   // CR LF.
   Text defaultEnd = u"\r\n";
-  int tabSize = 8;
-  std::intptr_t cursorLine = 0;
-  std::intptr_t cursorPosition = 0;  // may lie beyond the end of the line
-  bool locked = false;               // Ctrl+L: the editor refuses changes
-  // The selected block, as EditorInfo.BlockType tells it: 0 none, 1 a
-  // stream, 2 a column block.
-  int blockType = 0;
-  // The option "Cursor beyond end of line", on by default. Off, a cursor
-  // set past the end stands at the end, where the next redraw puts it.
-  bool cursorBeyondEnd = true;
-  // The option "Del removes blocks", on by default.
-  bool delRemovesBlocks = true;
 
   // An editor holding `texts`, each line ending in "\n" but the last.
   static Editor Of(std::vector<Text> texts, std::intptr_t line = 0,
                    std::intptr_t position = 0, int tabSize = 8);
 
-  std::vector<Text> Texts() const;
   int ColumnOf(std::intptr_t line, std::intptr_t position) const;
   int PositionOf(std::intptr_t line, std::intptr_t column) const;
   int CursorColumn() const { return ColumnOf(cursorLine, cursorPosition); }
-  void KeepCursorInText();
 };
 
 // ---- What the dialog services were handed ------------------------------------
@@ -155,13 +139,9 @@ class Host {
   // leaves its record unfilled.
   void RefuseCommand(far3::EDITOR_CONTROL_COMMANDS command, int after = 0);
   void ClearRefusals() { refusals_.Clear(); }
-  // ECTL_GETINFO reports these fields instead of the editor's (-1 keeps).
-  struct InfoOverride {
-    std::intptr_t curLine = -1, curPos = -1, curTabPos = -1;
-    bool any = false;
-  };
+  // ECTL_GETINFO reports these fields instead of the editor's.
   void OverrideInfo(std::intptr_t curLine, std::intptr_t curPos, std::intptr_t curTabPos);
-  void ClearInfoOverride() { infoOverride_ = {}; }
+  void ClearInfoOverride() { infoOverride_.reset(); }
   // ECTL_GETSTRING of line `line` reports this length and text pointer.
   void OverrideString(std::intptr_t line, std::intptr_t length, const far3::Char* text,
                       const far3::Char* end);
@@ -229,10 +209,32 @@ class Host {
 
   std::intptr_t EditorControl(std::intptr_t editorId, far3::EDITOR_CONTROL_COMMANDS command,
                               void* param);
+  // What this host does in the editor commands that far2l does otherwise
+  // (standin/editor/wide_commands.h).
+  using Commands = standin::WideCommands<
+      Host,
+      standin::EditorCommands{far3::ECTL_GETINFO, far3::ECTL_GETSTRING, far3::ECTL_SETSTRING,
+                              far3::ECTL_SETPOSITION, far3::ECTL_REDRAW, far3::ECTL_REALTOTAB, -1,
+                              far3::ECTL_UNDOREDO, far3::EUR_BEGIN, far3::EUR_END},
+      far3::EditorInfo, far3::EditorGetString, far3::EditorSetString, far3::EditorSetPosition,
+      far3::EditorConvertPos, far3::EditorUndoRedo>;
+  friend Commands;
+  static constexpr bool kRedrawTakesNoRecord = true;
+  static std::string Shown(const Text& text);
+  // Every field written: what the commands do not fill is the host's own.
+  void ClearInfo(far3::EditorInfo& info) const;
+  // Scrambling: what was handed out before turns into garbage now, and the
+  // line is served from copies that the next call garbles.
+  void HandOut(far3::EditorGetString& get, const Line& line);
+  void CheckSetText(const far3::EditorSetString& set);
+  // The host keeps a line's own end and takes the one given only for a line
+  // without one: null there is the editor's default, and what is not a line
+  // end the host knows is none.
+  void SetLine(Line& line, Text text, const far3::Char* end) const;
   std::intptr_t SettingsControl(far3::HANDLE handle,
                                 far3::FAR_SETTINGS_CONTROL_COMMANDS command,
                                 std::intptr_t param1, void* param);
-  bool Refused(far3::EDITOR_CONTROL_COMMANDS command);
+  bool Refused(int command);
   // The line a StringNumber names, or -1 when there is none.
   std::intptr_t LineNumber(std::intptr_t stringNumber) const;
   void CheckSize(const char* record, std::size_t stated, std::size_t size);
@@ -251,7 +253,7 @@ class Host {
   bool scramble_ = false;
   std::vector<std::unique_ptr<Text>> handedOut_;  // what scrambling garbles
   standin::Refusals refusals_;
-  InfoOverride infoOverride_;
+  std::optional<standin::CursorOverride> infoOverride_;
   struct StringOverride {
     std::intptr_t line, length;
     const far3::Char *text, *end;

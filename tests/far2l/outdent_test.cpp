@@ -26,7 +26,7 @@ struct Far2lTraits {
   // UTF-32: one unit a code point.
   static Text Encode(const std::u32string& points) { return Text(points.begin(), points.end()); }
   static std::string Escape(const Text& units) { return standin_far2l::Escape(units); }
-  static int CursorColumn(const standin_far2l::Editor& editor) { return editor.CursorCell(); }
+  static int CursorColumn(const standin_far2l::Editor& editor) { return editor.CursorColumn(); }
   // far2l itself copies every ASCII line into one shared buffer, so reading
   // another line always overwrites what it handed out for the one before.
   static void ScrambleOldTexts(Host&) {}
@@ -93,12 +93,12 @@ TEST(Far2lCells, TheStandInCountsCellsAsFar2lDoes) {
        L"        emoji \U0001f600 end"});
   const int tabLine[] = {0, 8, 10, 12, 16, 17};
   for (int position = 0; position < 6; ++position)
-    EXPECT_EQ(editor.CellOf(0, position), tabLine[position]) << position;
-  EXPECT_EQ(editor.CellOf(1, 8), 8);
-  EXPECT_EQ(editor.CellOf(1, 9), 10);
-  EXPECT_EQ(editor.CellOf(1, 10), 12);
-  EXPECT_EQ(editor.CellOf(2, 14), 14);
-  EXPECT_EQ(editor.CellOf(2, 15), 16);
+    EXPECT_EQ(editor.ColumnOf(0, position), tabLine[position]) << position;
+  EXPECT_EQ(editor.ColumnOf(1, 8), 8);
+  EXPECT_EQ(editor.ColumnOf(1, 9), 10);
+  EXPECT_EQ(editor.ColumnOf(1, 10), 12);
+  EXPECT_EQ(editor.ColumnOf(2, 14), 14);
+  EXPECT_EQ(editor.ColumnOf(2, 15), 16);
   EXPECT_EQ(editor.PositionOf(0, 9), 1);  // inside a full-width character
   EXPECT_EQ(editor.PositionOf(0, 12), 3);
 }

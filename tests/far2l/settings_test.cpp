@@ -572,7 +572,7 @@ TEST_F(Far2lTest, TheSettingDecidesWhatABlankLineReceives) {
     Edit({L"\t x", L"            "}, 1, 12);
     EXPECT_EQ(PressBackSpace(), 1);
     EXPECT_EQ(editor_.lines[1].text, on ? L"\t " : L"");
-    EXPECT_EQ(editor_.CursorCell(), 9);
+    EXPECT_EQ(editor_.CursorColumn(), 9);
   }
 }
 
