@@ -4,7 +4,8 @@
 #
 #   setup.sh          everything the tests need
 #   setup.sh --try    only what the module and the try-out editor need
-#   setup.sh --far2l  only what the far2l packages need (a compiler, CMake)
+#   setup.sh --far2l [PACKAGE...]  only what the far2l packages need (a
+#                     compiler, CMake, rpmbuild), and the PACKAGEs named
 set -euo pipefail
 
 packages=(
@@ -14,10 +15,11 @@ packages=(
   libncurses-dev tmux bc unzip
   clang libclang-rt-dev
   libsqlite3-dev sqlite3 attr
+  lintian rpm rpmlint makepkg pacman-package-manager file
 )
 case ${1:-} in
   --try) packages=(cmake g++ make libncurses-dev libsqlite3-dev) ;;
-  --far2l) packages=(cmake g++ make) ;;
+  --far2l) packages=(cmake g++ make rpm "${@:2}") ;;
 esac
 
 as_root() {

@@ -1,0 +1,25 @@
+# Linting the far2l packages with the distributions' own tools, sourced by
+# the package tests: each function fails on any error or warning the tool
+# gives (lintian's informational tags are left out; rpmlint's settings are
+# tests/far2l/rpmlint.toml).
+package_lint_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+lint_deb() {
+  command -v lintian >/dev/null || { echo "lintian is not installed (scripts/setup.sh installs it)"; return 1; }
+  local report status=0
+  report=$(lintian --fail-on error,warning "$1" 2>&1) || status=$?
+  report=$(echo "$report" | grep -v 'running with root privileges' || true)
+  [ "$status" -eq 0 ] || { echo "lintian on $(basename "$1"):"$'\n'"$report"; return 1; }
+  echo "lintian: $(basename "$1") passes"
+}
+
+lint_rpm() {
+  command -v rpmlint >/dev/null || { echo "rpmlint is not installed (scripts/setup.sh installs it)"; return 1; }
+  local report
+  report=$(rpmlint --config "$package_lint_dir/rpmlint.toml" "$1" 2>&1)
+  if ! echo "$report" | grep -q ' 0 errors, 0 warnings'; then
+    echo "rpmlint on $(basename "$1"):"$'\n'"$report"
+    return 1
+  fi
+  echo "rpmlint: $(basename "$1") passes"
+}
