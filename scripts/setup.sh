@@ -15,7 +15,7 @@ packages=(
   libncurses-dev tmux bc unzip
   clang libclang-rt-dev
   libsqlite3-dev sqlite3 attr
-  lintian rpm rpmlint makepkg pacman-package-manager file
+  lintian rpm rpmlint makepkg pacman-package-manager libarchive-tools file
 )
 case ${1:-} in
   --try) packages=(cmake g++ make libncurses-dev libsqlite3-dev) ;;

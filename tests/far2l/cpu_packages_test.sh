@@ -47,7 +47,7 @@ for arch in "$@"; do
   mkdir -p "$work/$arch/tgz" "$work/$arch/deb" "$work/$arch/rpm"
   tar -xzf "$dir/dentaro-$version-far2l-$cpu.tar.gz" -C "$work/$arch/tgz"
   dpkg-deb -x "$dir/dentaro_${version}_$arch.deb" "$work/$arch/deb"
-  (cd "$work/$arch/rpm" && rpm2cpio "$dir/dentaro-$version-1.$rpm_arch.rpm" | cpio -id --quiet)
+  bsdtar -xf "$dir/dentaro-$version-1.$rpm_arch.rpm" -C "$work/$arch/rpm"
   for extracted in tgz/dentaro/plug/dentaro.far-plug-wide deb/usr/$module rpm/usr/$module; do
     path=$work/$arch/$extracted
     [ -f "$path" ] || fail "$arch: no ${extracted#*/} in the ${extracted%%/*}"
