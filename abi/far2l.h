@@ -1,14 +1,18 @@
 // far2l's wide plugin interface (its FAR Manager 2 Unicode interface, files
-// named *.far-plug-wide), as far2l 2.6 to 2.8 on x86_64 Linux lay it out:
-// the records, services and constants this module and its tests use. Only
-// the startup record differs between those releases: both of its layouts
-// are declared.
+// named *.far-plug-wide), as far2l 2.6 to 2.8 on Linux lay it out: the
+// records, services and constants this module and its tests use. Only the
+// startup record differs between those releases: both of its layouts are
+// declared.
 //
-// Text units are wchar_t of 4 bytes (UTF-32, one unit per code point). The
-// plugin records are packed to 2 bytes, so pointers sit at 2-aligned
-// offsets; the console records (KEY_EVENT_RECORD, INPUT_RECORD) keep their
-// natural alignment. Editor records carry no StructSize. Calls are plain
-// SysV calls. The static_asserts at the end pin every size and offset.
+// Text units are wchar_t of 4 bytes (UTF-32, one unit per code point) on
+// every CPU. The plugin records are packed to 2 bytes, so pointers sit at
+// 2-aligned offsets; the console records (KEY_EVENT_RECORD, INPUT_RECORD)
+// keep their natural alignment. Pointers, INT_PTR and size_t take 8 bytes on
+// 64-bit CPUs (x86_64, arm64 lay out every record alike) and 4 on 32-bit
+// ones (armhf), so every record holding one is smaller there and its later
+// fields move. Editor records carry no StructSize. Calls are the CPU's
+// plain C calls. The static_asserts at the end pin every size and offset,
+// for each pointer size.
 #pragma once
 
 #include <cstddef>
@@ -55,10 +59,12 @@ struct KEY_EVENT_RECORD {
 
 struct INPUT_RECORD {
   WORD EventType;
-  // The host's other events share this place; some hold pointers.
+  // The host's other events share this place: 20 bytes at most, some
+  // holding pointers, so it is aligned as a pointer is (24 bytes at 8 on
+  // 64-bit CPUs, 20 at 4 on 32-bit ones).
   union {
     KEY_EVENT_RECORD KeyEvent;
-    alignas(8) unsigned char Other[24];
+    alignas(void*) unsigned char Other[20];
   } Event;
 };
 
@@ -229,7 +235,8 @@ using FARAPIDIALOGFREE = void (*)(HANDLE hDlg);
 using FARAPISENDDLGMESSAGE = FARWINDOWPROC;
 using FARAPIDEFDLGPROC = FARWINDOWPROC;
 
-// The host's startup record of far2l 2.7.0 and newer (276 bytes).
+// The host's startup record of far2l 2.7.0 and newer (276 bytes; 140 on
+// 32-bit CPUs).
 // Services this module does not call only hold their places.
 struct PluginStartupInfo {
   int StructSize;
@@ -271,7 +278,8 @@ struct PluginStartupInfo {
   void* ColorDialog;
 };
 
-// The host's startup record of far2l 2.5.0 to 2.6.5 (260 bytes): the same
+// The host's startup record of far2l 2.5.0 to 2.6.5 (260 bytes; 132 on
+// 32-bit CPUs): the same
 // services without AdvControlAsync and ColorDialog. far2l still reported interface 2.6
 // when it inserted that service, so only StructSize tells the two apart.
 struct PluginStartupInfo25 {
@@ -322,11 +330,19 @@ constexpr std::size_t kStartupInfoCommonSize = offsetof(PluginStartupInfo, AdvCo
 // release of it has been run.
 constexpr int kMinFarVersion = (2 << 16) | 6;
 
-// ---- Layout pins (x86_64) --------------------------------------------------------
+// ---- Layout pins ------------------------------------------------------------
+// Measured with far2l's own header: x86_64 and arm64 (64-bit, the same
+// figures) and armhf (32-bit, the first figure of each pair below).
 
-static_assert(sizeof(void*) == 8 && sizeof(INT_PTR) == 8 && sizeof(std::size_t) == 8,
-              "the wide interface is declared for 64-bit Linux");
+static_assert(sizeof(void*) == sizeof(INT_PTR) && sizeof(void*) == sizeof(std::size_t) &&
+                  (sizeof(void*) == 4 || sizeof(void*) == 8),
+              "far2l's records are declared for 32-bit and 64-bit CPUs");
 static_assert(sizeof(wchar_t) == 4 && sizeof(int) == 4 && sizeof(DWORD) == 4);
+
+// A size or offset on a CPU with 4-byte pointers, or with 8-byte ones.
+constexpr std::size_t ByPointerSize(std::size_t bits32, std::size_t bits64) {
+  return sizeof(void*) == 8 ? bits64 : bits32;
+}
 
 static_assert(sizeof(KEY_EVENT_RECORD) == 20 && alignof(KEY_EVENT_RECORD) == 4);
 static_assert(offsetof(KEY_EVENT_RECORD, bKeyDown) == 0);
@@ -335,62 +351,66 @@ static_assert(offsetof(KEY_EVENT_RECORD, wVirtualKeyCode) == 6);
 static_assert(offsetof(KEY_EVENT_RECORD, wVirtualScanCode) == 8);
 static_assert(offsetof(KEY_EVENT_RECORD, uChar) == 12);
 static_assert(offsetof(KEY_EVENT_RECORD, dwControlKeyState) == 16);
-static_assert(sizeof(INPUT_RECORD) == 32 && alignof(INPUT_RECORD) == 8);
-static_assert(offsetof(INPUT_RECORD, Event) == 8);
-static_assert(offsetof(INPUT_RECORD, Event.KeyEvent.wVirtualKeyCode) == 14);
-static_assert(offsetof(INPUT_RECORD, Event.KeyEvent.uChar.UnicodeChar) == 20);
-static_assert(offsetof(INPUT_RECORD, Event.KeyEvent.dwControlKeyState) == 24);
+static_assert(sizeof(INPUT_RECORD) == ByPointerSize(24, 32));
+static_assert(alignof(INPUT_RECORD) == ByPointerSize(4, 8));
+static_assert(offsetof(INPUT_RECORD, Event) == ByPointerSize(4, 8));
+static_assert(offsetof(INPUT_RECORD, Event.KeyEvent.wVirtualKeyCode) == ByPointerSize(10, 14));
+static_assert(offsetof(INPUT_RECORD, Event.KeyEvent.uChar.UnicodeChar) == ByPointerSize(16, 20));
+static_assert(offsetof(INPUT_RECORD, Event.KeyEvent.dwControlKeyState) == ByPointerSize(20, 24));
 
-static_assert(sizeof(PluginStartupInfo) == 276 && alignof(PluginStartupInfo) == 2);
+static_assert(sizeof(PluginStartupInfo) == ByPointerSize(140, 276));
+static_assert(alignof(PluginStartupInfo) == 2);
 static_assert(offsetof(PluginStartupInfo, ModuleName) == 4);
-static_assert(offsetof(PluginStartupInfo, ModuleNumber) == 12);
-static_assert(offsetof(PluginStartupInfo, RootKey) == 20);
-static_assert(offsetof(PluginStartupInfo, Menu) == 28);
-static_assert(offsetof(PluginStartupInfo, Message) == 36);
-static_assert(offsetof(PluginStartupInfo, GetMsg) == 44);
-static_assert(offsetof(PluginStartupInfo, Control) == 52);
-static_assert(offsetof(PluginStartupInfo, Text) == 132);
-static_assert(offsetof(PluginStartupInfo, EditorControl) == 140);
-static_assert(offsetof(PluginStartupInfo, FSF) == 148);
-static_assert(offsetof(PluginStartupInfo, ShowHelp) == 156);
-static_assert(offsetof(PluginStartupInfo, AdvControl) == 164);
-static_assert(offsetof(PluginStartupInfo, AdvControlAsync) == 172);
-static_assert(offsetof(PluginStartupInfo, InputBox) == 180);
-static_assert(offsetof(PluginStartupInfo, DialogInit) == 188);
-static_assert(offsetof(PluginStartupInfo, DialogRun) == 196);
-static_assert(offsetof(PluginStartupInfo, DialogFree) == 204);
-static_assert(offsetof(PluginStartupInfo, SendDlgMessage) == 212);
-static_assert(offsetof(PluginStartupInfo, DefDlgProc) == 220);
-static_assert(offsetof(PluginStartupInfo, Reserved) == 228);
-static_assert(offsetof(PluginStartupInfo, ViewerControl) == 236);
-static_assert(offsetof(PluginStartupInfo, ColorDialog) == 268);
-static_assert(kStartupInfoCommonSize == 172);
+static_assert(offsetof(PluginStartupInfo, ModuleNumber) == ByPointerSize(8, 12));
+static_assert(offsetof(PluginStartupInfo, RootKey) == ByPointerSize(12, 20));
+static_assert(offsetof(PluginStartupInfo, Menu) == ByPointerSize(16, 28));
+static_assert(offsetof(PluginStartupInfo, Message) == ByPointerSize(20, 36));
+static_assert(offsetof(PluginStartupInfo, GetMsg) == ByPointerSize(24, 44));
+static_assert(offsetof(PluginStartupInfo, Control) == ByPointerSize(28, 52));
+static_assert(offsetof(PluginStartupInfo, Text) == ByPointerSize(68, 132));
+static_assert(offsetof(PluginStartupInfo, EditorControl) == ByPointerSize(72, 140));
+static_assert(offsetof(PluginStartupInfo, FSF) == ByPointerSize(76, 148));
+static_assert(offsetof(PluginStartupInfo, ShowHelp) == ByPointerSize(80, 156));
+static_assert(offsetof(PluginStartupInfo, AdvControl) == ByPointerSize(84, 164));
+static_assert(offsetof(PluginStartupInfo, AdvControlAsync) == ByPointerSize(88, 172));
+static_assert(offsetof(PluginStartupInfo, InputBox) == ByPointerSize(92, 180));
+static_assert(offsetof(PluginStartupInfo, DialogInit) == ByPointerSize(96, 188));
+static_assert(offsetof(PluginStartupInfo, DialogRun) == ByPointerSize(100, 196));
+static_assert(offsetof(PluginStartupInfo, DialogFree) == ByPointerSize(104, 204));
+static_assert(offsetof(PluginStartupInfo, SendDlgMessage) == ByPointerSize(108, 212));
+static_assert(offsetof(PluginStartupInfo, DefDlgProc) == ByPointerSize(112, 220));
+static_assert(offsetof(PluginStartupInfo, Reserved) == ByPointerSize(116, 228));
+static_assert(offsetof(PluginStartupInfo, ViewerControl) == ByPointerSize(120, 236));
+static_assert(offsetof(PluginStartupInfo, ColorDialog) == ByPointerSize(136, 268));
+static_assert(kStartupInfoCommonSize == ByPointerSize(88, 172));
 
-static_assert(sizeof(PluginStartupInfo25) == 260 && alignof(PluginStartupInfo25) == 2);
-static_assert(offsetof(PluginStartupInfo25, Message) == 36);
-static_assert(offsetof(PluginStartupInfo25, GetMsg) == 44);
-static_assert(offsetof(PluginStartupInfo25, EditorControl) == 140);
-static_assert(offsetof(PluginStartupInfo25, AdvControl) == 164);
-static_assert(offsetof(PluginStartupInfo25, InputBox) == 172);
-static_assert(offsetof(PluginStartupInfo25, DialogInit) == 180);
-static_assert(offsetof(PluginStartupInfo25, DialogRun) == 188);
-static_assert(offsetof(PluginStartupInfo25, DialogFree) == 196);
-static_assert(offsetof(PluginStartupInfo25, SendDlgMessage) == 204);
-static_assert(offsetof(PluginStartupInfo25, DefDlgProc) == 212);
-static_assert(offsetof(PluginStartupInfo25, RegExpControl) == 252);
+static_assert(sizeof(PluginStartupInfo25) == ByPointerSize(132, 260));
+static_assert(alignof(PluginStartupInfo25) == 2);
+static_assert(offsetof(PluginStartupInfo25, Message) == ByPointerSize(20, 36));
+static_assert(offsetof(PluginStartupInfo25, GetMsg) == ByPointerSize(24, 44));
+static_assert(offsetof(PluginStartupInfo25, EditorControl) == ByPointerSize(72, 140));
+static_assert(offsetof(PluginStartupInfo25, AdvControl) == ByPointerSize(84, 164));
+static_assert(offsetof(PluginStartupInfo25, InputBox) == ByPointerSize(88, 172));
+static_assert(offsetof(PluginStartupInfo25, DialogInit) == ByPointerSize(92, 180));
+static_assert(offsetof(PluginStartupInfo25, DialogRun) == ByPointerSize(96, 188));
+static_assert(offsetof(PluginStartupInfo25, DialogFree) == ByPointerSize(100, 196));
+static_assert(offsetof(PluginStartupInfo25, SendDlgMessage) == ByPointerSize(104, 204));
+static_assert(offsetof(PluginStartupInfo25, DefDlgProc) == ByPointerSize(108, 212));
+static_assert(offsetof(PluginStartupInfo25, RegExpControl) == ByPointerSize(128, 252));
 
-static_assert(sizeof(PluginInfo) == 64);
+static_assert(sizeof(PluginInfo) == ByPointerSize(44, 64));
 static_assert(offsetof(PluginInfo, Flags) == 4);
 static_assert(offsetof(PluginInfo, DiskMenuStrings) == 8);
-static_assert(offsetof(PluginInfo, Reserved0) == 16);
-static_assert(offsetof(PluginInfo, DiskMenuStringsNumber) == 24);
-static_assert(offsetof(PluginInfo, PluginMenuStrings) == 28);
-static_assert(offsetof(PluginInfo, PluginMenuStringsNumber) == 36);
-static_assert(offsetof(PluginInfo, PluginConfigStrings) == 40);
-static_assert(offsetof(PluginInfo, PluginConfigStringsNumber) == 48);
-static_assert(offsetof(PluginInfo, CommandPrefix) == 52);
-static_assert(offsetof(PluginInfo, SysID) == 60);
+static_assert(offsetof(PluginInfo, Reserved0) == ByPointerSize(12, 16));
+static_assert(offsetof(PluginInfo, DiskMenuStringsNumber) == ByPointerSize(16, 24));
+static_assert(offsetof(PluginInfo, PluginMenuStrings) == ByPointerSize(20, 28));
+static_assert(offsetof(PluginInfo, PluginMenuStringsNumber) == ByPointerSize(24, 36));
+static_assert(offsetof(PluginInfo, PluginConfigStrings) == ByPointerSize(28, 40));
+static_assert(offsetof(PluginInfo, PluginConfigStringsNumber) == ByPointerSize(32, 48));
+static_assert(offsetof(PluginInfo, CommandPrefix) == ByPointerSize(36, 52));
+static_assert(offsetof(PluginInfo, SysID) == ByPointerSize(40, 60));
 
+// No pointer in these: one layout on every CPU.
 static_assert(sizeof(EditorInfo) == 88);
 static_assert(offsetof(EditorInfo, TotalLines) == 12);
 static_assert(offsetof(EditorInfo, CurLine) == 16);
@@ -403,36 +423,36 @@ static_assert(offsetof(EditorInfo, CurState) == 60);
 static_assert(offsetof(EditorInfo, CodePage) == 64);
 static_assert(offsetof(EditorInfo, WindowY) == 72);
 static_assert(offsetof(EditorInfo, Reserved) == 76);
-
-static_assert(sizeof(EditorGetString) == 32);
-static_assert(offsetof(EditorGetString, StringText) == 4);
-static_assert(offsetof(EditorGetString, StringEOL) == 12);
-static_assert(offsetof(EditorGetString, StringLength) == 20);
-static_assert(offsetof(EditorGetString, SelStart) == 24);
-static_assert(offsetof(EditorGetString, SelEnd) == 28);
-
-static_assert(sizeof(EditorSetString) == 24);
-static_assert(offsetof(EditorSetString, StringText) == 4);
-static_assert(offsetof(EditorSetString, StringEOL) == 12);
-static_assert(offsetof(EditorSetString, StringLength) == 20);
-
 static_assert(sizeof(EditorSetPosition) == 24);
 static_assert(offsetof(EditorSetPosition, CurTabPos) == 8);
 static_assert(offsetof(EditorSetPosition, Overtype) == 20);
 static_assert(sizeof(EditorConvertPos) == 12);
 static_assert(offsetof(EditorConvertPos, DestPos) == 8);
-static_assert(sizeof(EditorUndoRedo) == 28);
+
+static_assert(sizeof(EditorGetString) == ByPointerSize(24, 32));
+static_assert(offsetof(EditorGetString, StringText) == 4);
+static_assert(offsetof(EditorGetString, StringEOL) == ByPointerSize(8, 12));
+static_assert(offsetof(EditorGetString, StringLength) == ByPointerSize(12, 20));
+static_assert(offsetof(EditorGetString, SelStart) == ByPointerSize(16, 24));
+static_assert(offsetof(EditorGetString, SelEnd) == ByPointerSize(20, 28));
+
+static_assert(sizeof(EditorSetString) == ByPointerSize(16, 24));
+static_assert(offsetof(EditorSetString, StringText) == 4);
+static_assert(offsetof(EditorSetString, StringEOL) == ByPointerSize(8, 12));
+static_assert(offsetof(EditorSetString, StringLength) == ByPointerSize(12, 20));
+
+static_assert(sizeof(EditorUndoRedo) == ByPointerSize(16, 28));
 static_assert(offsetof(EditorUndoRedo, Reserved) == 4);
 
-static_assert(sizeof(FarDialogItem) == 56);
+static_assert(sizeof(FarDialogItem) == ByPointerSize(44, 56));
 static_assert(offsetof(FarDialogItem, X1) == 4);
 static_assert(offsetof(FarDialogItem, Y2) == 16);
 static_assert(offsetof(FarDialogItem, Focus) == 20);
 static_assert(offsetof(FarDialogItem, Param) == 24);
-static_assert(offsetof(FarDialogItem, Flags) == 32);
-static_assert(offsetof(FarDialogItem, DefaultButton) == 36);
-static_assert(offsetof(FarDialogItem, PtrData) == 40);
-static_assert(offsetof(FarDialogItem, MaxLen) == 48);
+static_assert(offsetof(FarDialogItem, Flags) == ByPointerSize(28, 32));
+static_assert(offsetof(FarDialogItem, DefaultButton) == ByPointerSize(32, 36));
+static_assert(offsetof(FarDialogItem, PtrData) == ByPointerSize(36, 40));
+static_assert(offsetof(FarDialogItem, MaxLen) == ByPointerSize(40, 48));
 
 // ---- The module's entry points, as the host calls them -----------------------
 

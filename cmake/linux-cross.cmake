@@ -12,10 +12,18 @@ set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_C_COMPILER ${DENTARO_CROSS_TRIPLET}-gcc)
 set(CMAKE_CXX_COMPILER ${DENTARO_CROSS_TRIPLET}-g++)
 
-# The target's own libraries: the cross ones in /usr/<triplet>, and those of
-# Debian's multiarch packages (libsqlite3-dev:<arch>) in /usr/lib/<triplet>.
+# The target's own libraries: the C and C++ runtimes in /usr/<triplet>; the
+# rest (SQLite) from Debian's packages for that architecture, which
+# scripts/setup.sh unpacks into the cache (never installs them, so that no
+# version has to match the machine's own), or, installed through multiarch,
+# in /usr/lib/<triplet>.
 set(CMAKE_LIBRARY_ARCHITECTURE ${DENTARO_CROSS_TRIPLET})
-set(CMAKE_FIND_ROOT_PATH /usr/${DENTARO_CROSS_TRIPLET})
+if(DEFINED ENV{XDG_CACHE_HOME})
+  set(DENTARO_TARGET_PACKAGES $ENV{XDG_CACHE_HOME}/dentaro/sysroot-${DENTARO_DEB_ARCH})
+else()
+  set(DENTARO_TARGET_PACKAGES $ENV{HOME}/.cache/dentaro/sysroot-${DENTARO_DEB_ARCH})
+endif()
+set(CMAKE_FIND_ROOT_PATH /usr/${DENTARO_CROSS_TRIPLET} ${DENTARO_TARGET_PACKAGES})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY BOTH)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE BOTH)

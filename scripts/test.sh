@@ -38,7 +38,7 @@ if far2l=$(scripts/far2l.sh); then
 else
   echo "realhost: skipped far2l tests: no far2l (set DENTARO_FAR2L=BINARY or put ../shared/far2l beside the checkout)"
 fi
-for preset in native win32 win64 asan; do
+for preset in native win32 win64 asan arm64 armhf riscv64 ppc64el s390x; do
   echo "== $preset"
   # The Windows builds take FAR 3 for their realhost tests.
   options=()

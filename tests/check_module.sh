@@ -3,8 +3,10 @@
 # points by their plain names; for a DLL also its PE format, standard calls
 # of one pointer argument on x86, imports from system DLLs only and its
 # stripped size, and only functions the oldest Windows it serves has
-# (tests/windows_imports.txt); for the far2l module its file name, an x86_64 ELF shared
-# object that needs nothing far2l would have to give.
+# (tests/windows_imports.txt); for the far2l module its file name, an ELF
+# shared object for the build's CPU (ELF_CLASS, ELF_DATA and ELF_MACHINE as
+# readelf -h names them; x86_64 by default, an empty ELF_MACHINE is not
+# checked) that needs nothing far2l would have to give.
 # Usage: check_module.sh far170|far3|far2l|registry native MODULE NM [READELF [SANITIZED]]
 #        check_module.sh far170|far3 x86|x64 MODULE NM OBJDUMP STRIP
 # In a sanitized build (SANITIZED given) the sanitizers' runtime takes the C
@@ -37,7 +39,14 @@ if [ "$target" = native ]; then
   readelf=$5 sanitized=${6:-}
   [ "$(basename "$module")" = dentaro.far-plug-wide ] || fail "file name $(basename "$module")"
   $readelf -h "$module" | grep -q 'Type: *DYN' || fail "not a shared object"
-  $readelf -h "$module" | grep -q 'Machine: *Advanced Micro Devices X86-64' || fail "not x86_64"
+  header=$($readelf -h "$module")
+  machine=${ELF_MACHINE-Advanced Micro Devices X86-64}  # empty: not checked
+  for field in "Class: *${ELF_CLASS:-ELF64}" "Data: .*${ELF_DATA:-little endian}" \
+               ${machine:+"Machine: *$machine\$"}; do
+    echo "$header" | grep -q "$field" || fail "not the build's CPU: no '$field' in readelf -h"
+  done
+  echo "$header" | sed -n 's/^ *\(Class\|Data\|Machine\): *\(.*\)/\2/p' | tr '\n' ';'
+  echo
   # Undefined symbols: only versioned ones of the system's libraries (GLIBC_,
   # GLIBCXX_, CXXABI_, GCC_) and the loader's weak hooks; it links nothing of
   # far2l's, every host call goes through the startup record.

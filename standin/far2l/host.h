@@ -94,8 +94,9 @@ using DialogRunner =
 class Host {
  public:
   // What the host hands the module as its ModuleNumber: far2l's own
-  // pointer, of which every byte counts.
-  static constexpr far2l::INT_PTR kModuleNumber = 0x5a17c0de2468;
+  // pointer, of which every byte counts (0xc0de2468 on 32-bit CPUs).
+  static constexpr far2l::INT_PTR kModuleNumber =
+      static_cast<far2l::INT_PTR>(static_cast<std::uintptr_t>(0x5a17c0de2468ULL));
 
   // Serves `editor`, which must outlive the host. Only one host serves at a
   // time, as service pointers carry no context: the newest one is active.
@@ -105,10 +106,11 @@ class Host {
   Host& operator=(const Host&) = delete;
 
   // The startup record: every service this host offers, ModuleName
-  // `modulePath`, StructSize the whole record's, as far2l fills it.
+  // `modulePath`, StructSize the whole record's, as far2l fills it (276
+  // bytes on 64-bit CPUs, 140 on 32-bit ones).
   far2l::PluginStartupInfo StartupInfo(const std::wstring& modulePath = L"");
   // The same services in the record of far2l 2.5 and 2.6, which has no
-  // AdvControlAsync.
+  // AdvControlAsync (260 bytes, 132 on 32-bit CPUs).
   far2l::PluginStartupInfo25 StartupInfo25(const std::wstring& modulePath = L"");
 
   // Every service call so far, one entry each, e.g. "GETINFO",

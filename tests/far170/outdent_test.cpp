@@ -35,8 +35,12 @@ INPUT_RECORD NonKeyEvent(WORD type) {
   return event;
 }
 
+// The character's other byte set, as a host may leave it: AsciiChar, the
+// union's first byte, is still 8 (so UnicodeChar is 0x0108 on a
+// little-endian CPU, 0x0801 on a big-endian one).
 INPUT_RECORD WithHighCharacterByte(INPUT_RECORD event) {
-  event.Event.KeyEvent.uChar.UnicodeChar = 0x0108;  // AsciiChar is still 8
+  event.Event.KeyEvent.uChar.AsciiChar = 8;
+  reinterpret_cast<unsigned char*>(&event.Event.KeyEvent.uChar)[1] = 0x01;
   return event;
 }
 
@@ -53,7 +57,7 @@ class Far170Outdent : public ModuleTest {
          true},
         {"press repeated three times", standin_far170::KeyEvent(8, true, 0x08, 0, 3), 1, true},
         {"press with another key code", standin_far170::KeyEvent(8, true, 0x48), 1, true},
-        {"press, high byte of the character set",
+        {"press, the character's other byte set",
          WithHighCharacterByte(standin_far170::KeyEvent(8, true)), 1, true},
         {"release", standin_far170::KeyEvent(8, false, 0x08), 1, false},
         {"another character", standin_far170::KeyEvent('a', true, 'A'), 0, false},

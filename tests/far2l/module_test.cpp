@@ -44,16 +44,21 @@ standin::GuardedRecord Handed(const Record& record, int size = sizeof(Record)) {
 // far2l 2.7 inserted a service before the dialog's ones without raising its
 // interface version: the module must call DialogInit where each layout has
 // it, or far2l 2.6 crashes in the dialog it was never given.
+// Each is handed in at the size far2l gives it on this CPU.
 TEST_F(Far2lTest, EachFar2lReleasesStartupRecordIsReadByItsLayout) {
   struct {
     const char* release;
+    int structSize;  // as measured in far2l on 32-bit and on 64-bit CPUs
     standin::GuardedRecord record;
   } cases[] = {
-      {"2.7.0 and newer: 276 bytes", Handed(host_.StartupInfo())},
-      {"2.5.0 to 2.6.5: 260 bytes", Handed(host_.StartupInfo25())},
+      {"2.7.0 and newer", static_cast<int>(ByPointerSize(140, 276)),
+       Handed(host_.StartupInfo())},
+      {"2.5.0 to 2.6.5", static_cast<int>(ByPointerSize(132, 260)),
+       Handed(host_.StartupInfo25())},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.release);
+    EXPECT_EQ(c.record.As<PluginStartupInfo>()->StructSize, c.structSize);
     const std::vector<unsigned char> handedIn = c.record.Bytes();
     module_.SetStartupInfoW(c.record.As<PluginStartupInfo>());
     Edit({L"x", L"    y"}, 1, 4);
@@ -76,7 +81,11 @@ TEST_F(Far2lTest, EachFar2lReleasesStartupRecordIsReadByItsLayout) {
 TEST_F(Far2lTest, AStartupRecordOfAnUnknownSizeIsNeverGuessedAt) {
   host_.SetMessages({L"Dentaro outdent", L"c", L"OK", L"Cancel", L"", L"", L"", L"",
                      L"unknown host"});
-  const int sizes[] = {260 + 8, 276 + 8, 276 - 1, 228, static_cast<int>(kStartupInfoCommonSize)};
+  const int sizes[] = {static_cast<int>(sizeof(PluginStartupInfo25)) + 2,
+                       static_cast<int>(sizeof(PluginStartupInfo)) + 2,
+                       static_cast<int>(sizeof(PluginStartupInfo)) - 1,
+                       static_cast<int>(ByPointerSize(116, 228)),
+                       static_cast<int>(kStartupInfoCommonSize)};
   for (int size : sizes) {
     SCOPED_TRACE(size);
     standin::GuardedRecord record = Handed(host_.StartupInfo(), size);
@@ -106,6 +115,20 @@ TEST_F(Far2lTest, AStartupRecordOfAnUnknownSizeIsNeverGuessedAt) {
   EXPECT_EQ(host_.MessageCalls().size(), 2 * std::size(sizes));
   module_.SetStartupInfoW(nullptr);
   EXPECT_EQ(PressBackSpace(), 0);
+}
+
+// A far2l built for a CPU of the other pointer size lays its records out
+// otherwise: the sizes of its startup records are not taken for this one's.
+TEST_F(Far2lTest, TheOtherPointerSizesStartupRecordsAreNotTaken) {
+  for (const int size : {ByPointerSize(260, 132), ByPointerSize(276, 140)}) {
+    SCOPED_TRACE(size);
+    standin::GuardedRecord record = Handed(host_.StartupInfo(), size);
+    module_.SetStartupInfoW(record.As<PluginStartupInfo>());
+    Edit({L"x", L"    y"}, 1, 4);
+    EXPECT_EQ(PressBackSpace(), 0);
+    EXPECT_EQ(editor_.lines[1].text, L"    y");
+    EXPECT_EQ(host_.CallLog(), Calls{});
+  }
 }
 
 TEST_F(Far2lTest, PluginInfoOffersOneConfigurationEntry) {
@@ -138,8 +161,8 @@ TEST_F(Far2lTest, PluginInfoOffersOneConfigurationEntry) {
   module_.GetPluginInfoW(nullptr);
 }
 
-// far2l's PluginInfo is 64 bytes in every release: nothing past it is
-// written, nor in the event record far2l hands in.
+// far2l's PluginInfo is 64 bytes in every release (44 on 32-bit CPUs):
+// nothing past it is written, nor in the event record far2l hands in.
 TEST_F(Far2lTest, NoRecordFar2lHandsInIsWrittenPastItsEnd) {
   Start();
   standin::GuardedRecord plugin(sizeof(PluginInfo));

@@ -23,3 +23,16 @@ lint_rpm() {
   fi
   echo "rpmlint: $(basename "$1") passes"
 }
+
+# Run as a program: package_lint.sh PACKAGE... lints each .deb and .rpm.
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+  set -euo pipefail
+  for package in "$@"; do
+    [ -f "$package" ] || { echo "no $package"; exit 1; }
+    case $package in
+      *.deb) lint_deb "$package" ;;
+      *.rpm) lint_rpm "$package" ;;
+      *) echo "not a .deb or an RPM: $package"; exit 1 ;;
+    esac
+  done
+fi

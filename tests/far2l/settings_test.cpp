@@ -12,7 +12,9 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -663,7 +665,8 @@ TEST_F(Far2lTest, TemporariesOfInterruptedSavesAreRemovedByTheNextSave) {
 }
 
 // A save and a load need little of the stack they run on (a host call's
-// stack is not theirs): both work on a thread with 64 KiB of it.
+// stack is not theirs): both work on a thread with 64 KiB of it, or with the
+// least a thread may have where that is more (128 KiB on arm64).
 TEST_F(Far2lTest, StoringAndReadingFitInASmallStack) {
   mkdir((ConfigFolder() + "/plugins").c_str(), 0700);
   WriteFile(SettingsFile(), FileOf(k64KiB - 100, "[Dentaro]\nCopySpaces=0\n"));
@@ -674,7 +677,8 @@ TEST_F(Far2lTest, StoringAndReadingFitInASmallStack) {
   } work{SettingsFile()};
   pthread_attr_t attributes;
   ASSERT_EQ(pthread_attr_init(&attributes), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attributes, 64 * 1024), 0);
+  const std::size_t stack = std::max<std::size_t>(64 * 1024, PTHREAD_STACK_MIN);
+  ASSERT_EQ(pthread_attr_setstacksize(&attributes, stack), 0);
   pthread_t thread;
   ASSERT_EQ(pthread_create(&thread, &attributes,
                            [](void* argument) -> void* {
