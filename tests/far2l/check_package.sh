@@ -13,7 +13,7 @@
 set -euo pipefail
 build=$(cd "$1" && pwd) version=$2 cpu=$3 deb_arch=$4 rpm_arch=$5
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/package_lint.sh"
+. "$here/package_tools.sh"
 fail() { echo "check_package: $*" >&2; exit 1; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/far2l-package-XXXXXX")
 session=${REALHOST_SESSION_PREFIX:-dentaro-}far2l-package-$$
@@ -90,8 +90,6 @@ echo ".deb: $(grep -E '^(Package|Depends|Architecture):' "$work/deb/control" | t
 rpm=$build/dentaro-$version-1.$rpm_arch.rpm
 [ -f "$rpm" ] || fail "no $rpm"
 lint_rpm "$rpm" || fail "rpmlint refuses the RPM"
-# rpm of Debian says on every call that it is not Debian's installer.
-rpm() { command rpm "$@" 2> >(grep -v -e 'use Alien' -e 'know what you are doing' >&2); }
 [ "$(rpm -qp --queryformat '%{ARCH}' "$rpm")" = "$rpm_arch" ] || fail "the RPM is for $(rpm -qp --queryformat '%{ARCH}' "$rpm")"
 rpm -qp --requires "$rpm" | grep -qxF '(far2l >= 2.6 or far2l-tty >= 2.6)' ||
   fail "the RPM requires: $(rpm -qp --requires "$rpm" | tr '\n' ' ')"

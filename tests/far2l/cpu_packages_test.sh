@@ -10,12 +10,11 @@ set -euo pipefail
 source=$(cd "$1" && pwd)
 shift
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/package_lint.sh"
+. "$here/package_tools.sh"
 fail() { echo "cpu_packages: $*" >&2; exit 1; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/far2l-cpus-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 version=$(sed -n 's/^project(dentaro VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")
-rpm() { command rpm "$@" 2> >(grep -v -e 'use Alien' -e 'know what you are doing' >&2); }
 
 for arch in "$@"; do
   # Debian's name: the tar.gz's, RPM's, then the module as readelf -h and
