@@ -4,7 +4,8 @@
 #
 #   setup.sh          everything the tests need, the cross builds' too
 #   setup.sh --try    only what the module and the try-out editor need
-#   setup.sh --far2l  only what the far2l packages need (a compiler, CMake)
+#   setup.sh --far2l [PACKAGE...]  only what the far2l packages need (a
+#                     compiler, CMake, rpmbuild), and the PACKAGEs named
 set -euo pipefail
 
 packages=(
@@ -14,12 +15,13 @@ packages=(
   libncurses-dev tmux bc unzip
   clang libclang-rt-dev
   libsqlite3-dev sqlite3 attr
+  lintian rpm rpmlint makepkg pacman-package-manager libarchive-tools file
   qemu-user g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-riscv64-linux-gnu
   g++-powerpc64le-linux-gnu g++-s390x-linux-gnu
 )
 case ${1:-} in
   --try) packages=(cmake g++ make libncurses-dev libsqlite3-dev) ;;
-  --far2l) packages=(cmake g++ make) ;;
+  --far2l) packages=(cmake g++ make rpm "${@:2}") ;;
 esac
 
 as_root() {

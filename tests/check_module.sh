@@ -2,10 +2,11 @@
 # Checks what a built module shows its host's loader: exactly its entry
 # points by their plain names; for a DLL also its PE format, standard calls
 # of one pointer argument on x86, imports from system DLLs only and its
-# stripped size; for the far2l module its file name, an ELF shared object
-# for the build's CPU (ELF_CLASS, ELF_DATA and ELF_MACHINE as readelf -h
-# names them; x86_64 by default, an empty ELF_MACHINE is not checked) that
-# needs nothing far2l would have to give.
+# stripped size, and only functions the oldest Windows it serves has
+# (tests/windows_imports.txt); for the far2l module its file name, an ELF
+# shared object for the build's CPU (ELF_CLASS, ELF_DATA and ELF_MACHINE as
+# readelf -h names them; x86_64 by default, an empty ELF_MACHINE is not
+# checked) that needs nothing far2l would have to give.
 # Usage: check_module.sh far170|far3|far2l|registry native MODULE NM [READELF [SANITIZED]]
 #        check_module.sh far170|far3 x86|x64 MODULE NM OBJDUMP STRIP
 # In a sanitized build (SANITIZED given) the sanitizers' runtime takes the C
@@ -68,9 +69,11 @@ fi
 
 # ---- A Windows DLL, from objdump's view of it -----------------------------------
 objdump=$5 strip=$6
+# The oldest Windows each DLL serves: FAR 3 x86 and FAR 1.7x ran on Windows
+# 2000, FAR 3 x64 on Windows XP x64 (the build's _WIN32_WINNT).
 case $target in
-  x86) format=pei-i386 magic=010b ;;
-  x64) format=pei-x86-64 magic=020b ;;
+  x86) format=pei-i386 magic=010b floor=0x0500 windows="Windows 2000" ;;
+  x64) format=pei-x86-64 magic=020b floor=0x0502 windows="Windows XP x64" ;;
   *) fail "unknown target $target" ;;
 esac
 table=$($objdump -p "$module")
@@ -99,6 +102,21 @@ for dll in $imports; do
     *) fail "imports $dll, which is not a system DLL" ;;
   esac
 done
+
+# Each imported function, as "dll function", checked against the list of
+# what the floor's Windows has; an import by ordinal has no name and fails.
+allowed=$(dirname "$0")/windows_imports.txt
+functions=$(echo "$table" | awk '
+  /DLL Name:/ { dll = tolower($3); next }
+  /Member-Name/ { listing = 1; next }
+  /^[[:space:]]*$/ { listing = 0; next }
+  listing { print dll, (NF >= 3 ? $3 : "(by ordinal)") }')
+# The list's versions are 0xNNNN, so that they compare as strings.
+newer=$(echo "$functions" | awk -v floor=$floor '
+  NR == FNR { if (!/^#/ && NF == 3 && $3 <= floor) have[$1 " " $2] = 1; next }
+  !(($1 " " $2) in have) { print $2 " (" $1 ")" }' "$allowed" -)
+[ -z "$newer" ] || fail "imports what $windows may lack (not in tests/windows_imports.txt at $floor or older): $(echo $newer)"
+echo "imported functions: $(echo "$functions" | wc -l), all in $windows"
 
 stripped=$(mktemp)
 trap 'rm -f "$stripped"' EXIT
