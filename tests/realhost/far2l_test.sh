@@ -6,8 +6,13 @@
 # far2l comes from scripts/far2l.sh ($DENTARO_FAR2L, or the cache built from
 # ../shared/far2l); without one the test is skipped (exit 77).
 #
-#   far2l_test.sh [--release RELEASE] PLUGIN_FOLDER [CASE...]
+#   far2l_test.sh [--cpu CPU] [--release RELEASE] PLUGIN_FOLDER [CASE...]
 #
+# CPU            the CPU, as Debian names it, that far2l and the plugin are
+#                built for: this machine's by default; another (arm64, armhf,
+#                riscv64, ppc64el, s390x) runs far2l cross-built for it under
+#                qemu-user (scripts/far2l.sh --cpu), and the plugin must be
+#                built for it too
 # RELEASE        which far2l: a release at hand in ../shared/far2l/versions
 #                (e.g. 2.6.0), or newest (the default)
 # PLUGIN_FOLDER  the built folder holding dentaro.far-plug-wide and its
@@ -16,19 +21,34 @@
 # REALHOST_SESSION_PREFIX starts the tmux session's name (default "dentaro-").
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-release=newest
-if [ "${1:-}" = --release ]; then
-  release=${2:?usage: far2l_test.sh [--release RELEASE] PLUGIN_FOLDER [CASE...]}
-  shift 2
-fi
-plugin_folder=$(cd "${1:?usage: far2l_test.sh [--release RELEASE] PLUGIN_FOLDER [CASE...]}" && pwd)
+usage="usage: far2l_test.sh [--cpu CPU] [--release RELEASE] PLUGIN_FOLDER [CASE...]"
+cpu=() release=newest
+while :; do
+  case ${1:-} in
+    --cpu) cpu=(--cpu "${2:?$usage}"); shift 2 ;;
+    --release) release=${2:?$usage}; shift 2 ;;
+    *) break ;;
+  esac
+done
+plugin_folder=$(cd "${1:?$usage}" && pwd)
 shift
 
-if ! far2l=$("$here/../../scripts/far2l.sh" "$release"); then
-  echo "SKIP: no far2l $release to run the plugin in (set DENTARO_FAR2L to a far2l binary, or put ../shared/far2l beside the checkout)" >&2
+if ! far2l=$("$here/../../scripts/far2l.sh" ${cpu[@]+"${cpu[@]}"} "$release"); then
+  echo "SKIP: no far2l $release ${cpu[1]:+for ${cpu[1]} }to run the plugin in (set DENTARO_FAR2L to a far2l binary, or put ../shared/far2l beside the checkout)" >&2
   exit 77
 fi
 command -v tmux >/dev/null || { echo "SKIP: tmux is missing" >&2; exit 77; }
+# far2l passes over a module built for another CPU without a word: a
+# mismatch is told here, before any case. A cross-built far2l's binary is
+# far2l.bin beside its qemu-user script.
+elf_kind() { readelf -h "$1" 2>/dev/null | sed -n 's/^ *\(Class\|Machine\): *//p' | paste -sd ' '; }
+far2l_binary=$far2l
+[ ! -f "$far2l.bin" ] || far2l_binary=$far2l.bin
+host_kind=$(elf_kind "$far2l_binary") module_kind=$(elf_kind "$plugin_folder/dentaro.far-plug-wide")
+if [ -n "$host_kind" ] && [ "$host_kind" != "$module_kind" ]; then
+  echo "far2l is built for $host_kind, the plugin in $plugin_folder for ${module_kind:-no CPU (not an ELF file)}" >&2
+  exit 1
+fi
 
 # A tmux server of this run's own, so that its sessions never meet anyone
 # else's; stopped, with what runs in it, however the run ends.
