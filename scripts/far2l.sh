@@ -80,8 +80,10 @@ prefix=${XDG_CACHE_HOME:-$HOME/.cache}/dentaro/$cache_name-$key
 built() { [ -x "$prefix/bin/far2l" ] && { [ -z "$target" ] || [ -x "$prefix/bin/far2l.bin" ]; }; }
 if ! built; then
   mkdir -p "$(dirname "$prefix")"
-  # One build at a time; a second caller waits for it and takes its result.
-  exec 9>"$prefix.lock"
+  # One build at a time, whichever release and CPU, so that tests run side by
+  # side never build far2l side by side; a second caller for the same build
+  # waits for it and takes its result.
+  exec 9>"$(dirname "$prefix")/far2l-build.lock"
   flock 9
   if ! built; then
     jobs=$(nproc)

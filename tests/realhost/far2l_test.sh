@@ -66,11 +66,15 @@ mkdir -p "$plugins/dentaro/plug"
 cp "$plugin_folder"/dentaro.far-plug-wide "$plugin_folder"/*.lng "$plugin_folder"/*.hlf \
    "$plugins/dentaro/plug/"
 
+# Under qemu-user far2l runs the table 3 to 4 times slower than natively
+# (16 s against 5 s for the newest on arm64): its waits on the screen get
+# three times the 10 s of a native run.
+[ "$far2l_binary" = "$far2l" ] || screen_timeout=${screen_timeout:-30}
 source "$here/screen.sh"
 session_name=${REALHOST_SESSION_PREFIX:-dentaro-}far2l-$$
 # A case may be left out for one release ("far2l-2.6.0: why") or for every
 # far2l ("far2l: why").
-subject=far2l-$release
+subject=far2l-${cpu[1]:+${cpu[1]}-}$release
 left_out_here="far2l far2l-$release"
 
 # ---- The host ---------------------------------------------------------------
@@ -176,5 +180,5 @@ host_verify_read-only-store() {
 source "$here/runner.sh"
 source "$here/cases.sh"
 
-echo "far2l $release: $far2l"
+echo "far2l $release${cpu[1]:+ for ${cpu[1]}}: $far2l"
 run_cases "$@"
