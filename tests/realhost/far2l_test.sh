@@ -180,5 +180,17 @@ host_verify_read-only-store() {
 source "$here/runner.sh"
 source "$here/cases.sh"
 
+# far2l on s390x asks at every F2 here whether to overwrite a read-only
+# file: it tests the file's flags in a long of which the kernel sets only
+# the 4 bytes that are the other half on a big-endian CPU. So the cases that
+# save a file in its editor are left out there.
+if [ "${cpu[1]:-}" = s390x ]; then
+  left_out_here+=" far2l-s390x"
+  for name in "${order[@]}"; do
+    [[ ${kind[$name]} = edit || ${checks[$name]:-} = *restart=* ]] || continue
+    left_out[$name]+="far2l-s390x: far2l asks whether to overwrite the file at F2 (big-endian)"$'\n'
+  done
+fi
+
 echo "far2l $release${cpu[1]:+ for ${cpu[1]}}: $far2l"
 run_cases "$@"
