@@ -93,10 +93,32 @@ far2l_start() {
   screen_session=$session_name
 }
 
+# far2l_start's PROFILE and ARGS..., until a row matches SHOWN (a regex).
+# far2l 2.6.0 under qemu-user was seen to stop before its first screen,
+# only its "SetCustomSettings" line on the terminal and its threads
+# waiting: 3 starts in 150 on arm64 with no plugin loaded (none with it),
+# 4 in 150 on armhf with the plugin. Such a start is said (in the run's
+# report, above the case's PASS or FAIL), ended and made once more; one that
+# shows anything else fails the case.
+far2l_open() {
+  local profile=$1 shown=$2 attempt failure
+  shift 2
+  for attempt in 1 2; do
+    far2l_start "$profile" "$@"
+    failure=$(screen_wait --regex "$shown" 2>&1) && return 0
+    if screen_capture | grep -v '^SetCustomSettings: ' | grep -q '[^[:space:]]'; then
+      break
+    fi
+    echo "    far2l showed nothing in ${screen_timeout} s (start $attempt)"
+    screen_stop "$session_name"
+  done
+  printf '%s\n' "$failure" >&2
+  return 1
+}
+
 host_edit() {
   local line=${3%:*}
-  far2l_start "$1" "${@:4}" "-e$3" "$2"
-  screen_wait --regex "Line +$line/[0-9]+ +Col "
+  far2l_open "$1" "Line +$line/[0-9]+ +Col " "${@:4}" "-e$3" "$2"
 }
 
 host_switches() {
@@ -111,9 +133,8 @@ host_switches() {
 host_panels() {
   local profile=$1
   shift
-  far2l_start "$profile" "$@"
   # The key bar, in any language: 1Help 2UserMn 3View ...
-  screen_wait --regex '^1[^ ]+ +2[^ ]+ +3'
+  far2l_open "$profile" '^1[^ ]+ +2[^ ]+ +3' "$@"
 }
 
 # far2l reads keys in order: once its help has come and gone, every key
