@@ -98,12 +98,13 @@ far2l_start() {
 # only its "SetCustomSettings" line on the terminal and its threads
 # waiting: 3 starts in 150 on arm64 with no plugin loaded (none with it),
 # 4 in 150 on armhf with the plugin. Such a start is said (in the run's
-# report, above the case's PASS or FAIL), ended and made once more; one that
-# shows anything else fails the case.
+# report, above the case's PASS or FAIL), ended and made again, up to three
+# starts in all (two would still leave one run of the table in twenty
+# failing); one that shows anything else fails the case.
 far2l_open() {
   local profile=$1 shown=$2 attempt failure
   shift 2
-  for attempt in 1 2; do
+  for attempt in 1 2 3; do
     far2l_start "$profile" "$@"
     failure=$(screen_wait --regex "$shown" 2>&1) && return 0
     if screen_capture | grep -v '^SetCustomSettings: ' | grep -q '[^[:space:]]'; then
