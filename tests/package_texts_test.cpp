@@ -1,6 +1,9 @@
 // Every language and help file of the packages: the 1.70 ones in the
-// console's code page (CP866 for Russian), the interface-3 and far2l ones in
-// UTF-8 with a byte order mark. Each language file holds the module's
+// console's code page (CP866 for Russian), the interface-3 ones in UTF-8
+// with a byte order mark, the far2l ones in UTF-8 without one (far2l reads
+// them as UTF-8, and on a big-endian CPU it does not recognise the mark: it
+// then takes no file for the language asked for, and shows another
+// language). Each language file holds the module's
 // messages (tests/language_texts.h), each help file the topics the dialog
 // and the menu entry name.
 #include <gtest/gtest.h>
@@ -16,7 +19,7 @@ namespace {
 
 const std::string kFolder = PACKAGE_TEXTS_DIR;
 
-enum class Encoding { kCp866, kUtf8WithBom };
+enum class Encoding { kCp866, kUtf8WithBom, kUtf8 };
 
 struct TextFile {
   const char* path;  // below package/
@@ -31,8 +34,8 @@ const TextFile kLanguageFiles[] = {
     {"far170/DentaroRus.lng", "Russian", Encoding::kCp866},
     {"far3/DentaroEng.lng", "English", Encoding::kUtf8WithBom},
     {"far3/DentaroRus.lng", "Russian", Encoding::kUtf8WithBom},
-    {"far2l/DentaroEng.lng", "English", Encoding::kUtf8WithBom},
-    {"far2l/DentaroRus.lng", "Russian", Encoding::kUtf8WithBom},
+    {"far2l/DentaroEng.lng", "English", Encoding::kUtf8},
+    {"far2l/DentaroRus.lng", "Russian", Encoding::kUtf8},
 };
 
 const TextFile kHelpFiles[] = {
@@ -41,8 +44,8 @@ const TextFile kHelpFiles[] = {
     {"far3/DentaroEng.hlf", "English", Encoding::kUtf8WithBom},
     {"far3/DentaroRus.hlf", "Russian", Encoding::kUtf8WithBom},
     // far2l knows no topic aliases: its dialog asks for a real "Config".
-    {"far2l/DentaroEng.hlf", "English", Encoding::kUtf8WithBom, "Config"},
-    {"far2l/DentaroRus.hlf", "Russian", Encoding::kUtf8WithBom, "Config"},
+    {"far2l/DentaroEng.hlf", "English", Encoding::kUtf8, "Config"},
+    {"far2l/DentaroRus.hlf", "Russian", Encoding::kUtf8, "Config"},
 };
 
 // The Cyrillic letters of CP866 as UTF-8; other bytes above 127 are not
@@ -72,8 +75,10 @@ std::optional<std::string> ReadText(const TextFile& file) {
   std::optional<std::string> bytes = standin::ReadFileBytes(kFolder + "/" + file.path);
   if (!bytes) return std::nullopt;
   if (file.encoding == Encoding::kUtf8WithBom) return standin::WithoutUtf8Bom(*bytes);
-  // The 8-bit host reads no byte order mark, and UTF-8 would show as garbage.
+  // The 8-bit host and far2l on a big-endian CPU read no byte order mark.
   if (standin::WithoutUtf8Bom(*bytes)) return std::nullopt;
+  if (file.encoding == Encoding::kUtf8) return bytes;
+  // UTF-8 would show as garbage in the 8-bit host.
   for (char byte : *bytes)
     if (byte == '\xd0' || byte == '\xd1') return std::nullopt;
   return Cp866ToUtf8(*bytes);
@@ -111,7 +116,7 @@ TEST(PluginTextsTest, EveryHelpFileHasTheTopicsTheDialogAndMenuName) {
     const standin::HelpTopic* settings = help->Find(file.dialogTopic);
     ASSERT_NE(settings, nullptr);
     EXPECT_FALSE(settings->lines.empty());
-    if (file.encoding == Encoding::kUtf8WithBom) {
+    if (file.encoding != Encoding::kCp866) {
       EXPECT_EQ(help->Find("Config"), settings);
     }
     if (std::string(file.dialogTopic) == "Config") {

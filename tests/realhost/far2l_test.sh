@@ -6,8 +6,13 @@
 # far2l comes from scripts/far2l.sh ($DENTARO_FAR2L, or the cache built from
 # ../shared/far2l); without one the test is skipped (exit 77).
 #
-#   far2l_test.sh [--release RELEASE] PLUGIN_FOLDER [CASE...]
+#   far2l_test.sh [--cpu CPU] [--release RELEASE] PLUGIN_FOLDER [CASE...]
 #
+# CPU            the CPU, as Debian names it, that far2l and the plugin are
+#                built for: this machine's by default; another (arm64, armhf,
+#                riscv64, ppc64el, s390x) runs far2l cross-built for it under
+#                qemu-user (scripts/far2l.sh --cpu), and the plugin must be
+#                built for it too
 # RELEASE        which far2l: a release at hand in ../shared/far2l/versions
 #                (e.g. 2.6.0), or newest (the default)
 # PLUGIN_FOLDER  the built folder holding dentaro.far-plug-wide and its
@@ -16,19 +21,34 @@
 # REALHOST_SESSION_PREFIX starts the tmux session's name (default "dentaro-").
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-release=newest
-if [ "${1:-}" = --release ]; then
-  release=${2:?usage: far2l_test.sh [--release RELEASE] PLUGIN_FOLDER [CASE...]}
-  shift 2
-fi
-plugin_folder=$(cd "${1:?usage: far2l_test.sh [--release RELEASE] PLUGIN_FOLDER [CASE...]}" && pwd)
+usage="usage: far2l_test.sh [--cpu CPU] [--release RELEASE] PLUGIN_FOLDER [CASE...]"
+cpu=() release=newest
+while :; do
+  case ${1:-} in
+    --cpu) cpu=(--cpu "${2:?$usage}"); shift 2 ;;
+    --release) release=${2:?$usage}; shift 2 ;;
+    *) break ;;
+  esac
+done
+plugin_folder=$(cd "${1:?$usage}" && pwd)
 shift
 
-if ! far2l=$("$here/../../scripts/far2l.sh" "$release"); then
-  echo "SKIP: no far2l $release to run the plugin in (set DENTARO_FAR2L to a far2l binary, or put ../shared/far2l beside the checkout)" >&2
+if ! far2l=$("$here/../../scripts/far2l.sh" ${cpu[@]+"${cpu[@]}"} "$release"); then
+  echo "SKIP: no far2l $release ${cpu[1]:+for ${cpu[1]} }to run the plugin in (set DENTARO_FAR2L to a far2l binary, or put ../shared/far2l beside the checkout)" >&2
   exit 77
 fi
 command -v tmux >/dev/null || { echo "SKIP: tmux is missing" >&2; exit 77; }
+# far2l passes over a module built for another CPU without a word: a
+# mismatch is told here, before any case. A cross-built far2l's binary is
+# far2l.bin beside its qemu-user script.
+elf_kind() { readelf -h "$1" 2>/dev/null | sed -n 's/^ *\(Class\|Machine\): *//p' | paste -sd ' '; }
+far2l_binary=$far2l
+[ ! -f "$far2l.bin" ] || far2l_binary=$far2l.bin
+host_kind=$(elf_kind "$far2l_binary") module_kind=$(elf_kind "$plugin_folder/dentaro.far-plug-wide")
+if [ -n "$host_kind" ] && [ "$host_kind" != "$module_kind" ]; then
+  echo "far2l is built for $host_kind, the plugin in $plugin_folder for ${module_kind:-no CPU (not an ELF file)}" >&2
+  exit 1
+fi
 
 # A tmux server of this run's own, so that its sessions never meet anyone
 # else's; stopped, with what runs in it, however the run ends.
@@ -46,11 +66,15 @@ mkdir -p "$plugins/dentaro/plug"
 cp "$plugin_folder"/dentaro.far-plug-wide "$plugin_folder"/*.lng "$plugin_folder"/*.hlf \
    "$plugins/dentaro/plug/"
 
+# Under qemu-user far2l runs the table 3 to 4 times slower than natively
+# (16 s against 5 s for the newest on arm64): its waits on the screen get
+# three times the 10 s of a native run.
+[ "$far2l_binary" = "$far2l" ] || screen_timeout=${screen_timeout:-30}
 source "$here/screen.sh"
 session_name=${REALHOST_SESSION_PREFIX:-dentaro-}far2l-$$
 # A case may be left out for one release ("far2l-2.6.0: why") or for every
 # far2l ("far2l: why").
-subject=far2l-$release
+subject=far2l-${cpu[1]:+${cpu[1]}-}$release
 left_out_here="far2l far2l-$release"
 
 # ---- The host ---------------------------------------------------------------
@@ -69,10 +93,33 @@ far2l_start() {
   screen_session=$session_name
 }
 
+# far2l_start's PROFILE and ARGS..., until a row matches SHOWN (a regex).
+# far2l 2.6.0 under qemu-user was seen to stop before its first screen,
+# only its "SetCustomSettings" line on the terminal and its threads
+# waiting: 3 starts in 150 on arm64 with no plugin loaded (none with it),
+# 4 in 150 on armhf with the plugin. Such a start is said (in the run's
+# report, above the case's PASS or FAIL), ended and made again, up to three
+# starts in all (two would still leave one run of the table in twenty
+# failing); one that shows anything else fails the case.
+far2l_open() {
+  local profile=$1 shown=$2 attempt failure
+  shift 2
+  for attempt in 1 2 3; do
+    far2l_start "$profile" "$@"
+    failure=$(screen_wait --regex "$shown" 2>&1) && return 0
+    if screen_capture | grep -v '^SetCustomSettings: ' | grep -q '[^[:space:]]'; then
+      break
+    fi
+    echo "    far2l showed nothing in ${screen_timeout} s (start $attempt)"
+    screen_stop "$session_name"
+  done
+  printf '%s\n' "$failure" >&2
+  return 1
+}
+
 host_edit() {
   local line=${3%:*}
-  far2l_start "$1" "${@:4}" "-e$3" "$2"
-  screen_wait --regex "Line +$line/[0-9]+ +Col "
+  far2l_open "$1" "Line +$line/[0-9]+ +Col " "${@:4}" "-e$3" "$2"
 }
 
 host_switches() {
@@ -87,9 +134,8 @@ host_switches() {
 host_panels() {
   local profile=$1
   shift
-  far2l_start "$profile" "$@"
   # The key bar, in any language: 1Help 2UserMn 3View ...
-  screen_wait --regex '^1[^ ]+ +2[^ ]+ +3'
+  far2l_open "$profile" '^1[^ ]+ +2[^ ]+ +3' "$@"
 }
 
 # far2l reads keys in order: once its help has come and gone, every key
@@ -168,5 +214,17 @@ host_verify_folder-store() {
 source "$here/runner.sh"
 source "$here/cases.sh"
 
-echo "far2l $release: $far2l"
+# far2l on s390x asks at every F2 here whether to overwrite a read-only
+# file: it tests the file's flags in a long of which the kernel sets only
+# the 4 bytes that are the other half on a big-endian CPU. So the cases that
+# save a file in its editor are left out there.
+if [ "${cpu[1]:-}" = s390x ]; then
+  left_out_here+=" far2l-s390x"
+  for name in "${order[@]}"; do
+    [[ ${kind[$name]} = edit || ${checks[$name]:-} = *restart=* ]] || continue
+    left_out[$name]+="far2l-s390x: far2l asks whether to overwrite the file at F2 (big-endian)"$'\n'
+  done
+fi
+
+echo "far2l $release${cpu[1]:+ for ${cpu[1]}}: $far2l"
 run_cases "$@"
