@@ -2,6 +2,10 @@
 
 #include "core/stored_setting.h"
 
+#ifndef _WIN32
+#include <cstdio>
+#endif
+
 namespace dentaro_far170 {
 namespace {
 
@@ -57,16 +61,7 @@ const char* RegistryErrorText(int error, char* text, int size) {
   text[written] = '\0';
 #else
   // "Registry error N.", cut to fit.
-  static constexpr char kWords[] = "Registry error ";
-  char digits[12];
-  int count = 0;
-  for (unsigned value = static_cast<unsigned>(error); value != 0 || count == 0; value /= 10)
-    digits[count++] = static_cast<char>('0' + value % 10);
-  int length = 0;
-  for (const char* c = kWords; *c != '\0' && length < size - 1; ++c) text[length++] = *c;
-  while (count > 0 && length < size - 1) text[length++] = digits[--count];
-  if (length < size - 1) text[length++] = '.';
-  text[length] = '\0';
+  std::snprintf(text, static_cast<std::size_t>(size), "Registry error %d.", error);
 #endif
   return text;
 }

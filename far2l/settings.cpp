@@ -335,8 +335,9 @@ bool TemporaryHome(PathBuilder& home) {
   const char* chosen = std::getenv("far2l_home_tmp");
   if (IsSet(chosen)) return home.Add(chosen);
   const char* temporary = std::getenv("TMPDIR");
-  if (!IsFullPath(temporary) || !IsUsableFolder(temporary, false))
-    temporary = IsUsableFolder("/tmp", false) ? "/tmp" : IsUsableFolder("/var/tmp", false) ? "/var/tmp" : "";
+  if (!IsFullPath(temporary) || !IsUsableFolder(temporary, false)) temporary = "/tmp";
+  if (!IsUsableFolder(temporary, false)) temporary = "/var/tmp";
+  if (!IsUsableFolder(temporary, false)) temporary = "";
   home.AddFolder(temporary);
   home.Add("/far2l_home_");
   const PathBuilder base = home;
@@ -423,12 +424,6 @@ bool SettingsFilePathFromEnvironment(char* path, std::size_t size) {
   const bool named = Far2lHome(builder) && builder.Fits();
   return SettingsFilePath(std::getenv("FARSETTINGS"), std::getenv("XDG_CONFIG_HOME"),
                           named ? home.Text() : nullptr, path, size);
-}
-
-bool LoadSettings(const char* path) {
-  bool on = false;
-  ReadSetting(path, on);
-  return on;
 }
 
 bool ReadSetting(const char* path, bool& on) {

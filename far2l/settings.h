@@ -39,15 +39,12 @@ bool SettingsFilePath(const char* farSettings, const char* xdgConfigHome, const 
 // The plugin never makes a folder of these: far2l, started before it, has.
 bool SettingsFilePathFromEnvironment(char* path, std::size_t size);
 
-// The flag the file at `path` stores: on only for the value "1" of the
-// first "CopySpaces" line of a "[Dentaro]" section (that key in another
-// section, or before any, is not ours). A missing or unreadable file, one
-// larger than 64 KiB, one of another form, and a value of another form read
-// as off; the file is never written here.
-bool LoadSettings(const char* path);
-
-// The same into `on`: false, and `on` untouched, when the file holds no such
-// line or cannot be read (missing, unreadable, larger than 64 KiB).
+// The flag the file at `path` stores, into `on`: on only for the value "1"
+// of the first "CopySpaces" line of a "[Dentaro]" section (that key in
+// another section, or before any, is not ours; a value of another form is
+// off). False, and `on` untouched, when the file holds no such line or
+// cannot be read (missing, unreadable, larger than 64 KiB, no regular
+// file); the file is never written here.
 bool ReadSetting(const char* path, bool& on);
 
 // Stores `on` in the file at `path` (the file a symbolic link there leads

@@ -279,18 +279,11 @@ int FileReplacement::BeginTemporary(mode_t mode) {
   return Fail(Step::kMakeTemporary, EEXIST);
 }
 
-// Opens the file for writing in place and takes the room its new size
-// needs. 0 or an errno value (the step not yet recorded).
-int FileReplacement::OpenInPlace() {
+int FileReplacement::BeginInPlace(std::size_t size) {
   const int at = folderFd_ >= 0 ? folderFd_ : AT_FDCWD;
   const char* where = folderFd_ >= 0 ? name_ : paths_->target;
   if (const int error = OpenAt(at, where, O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0, &fd_))
-    return error;
-  return 0;
-}
-
-int FileReplacement::BeginInPlace(std::size_t size) {
-  if (const int error = OpenInPlace()) return Fail(Step::kFile, error);
+    return Fail(Step::kFile, error);
   struct stat about;
   if (const int error = Fstat(fd_, &about)) return Fail(Step::kFile, error);
   // The room first: a full disk then fails the write before a byte changes.

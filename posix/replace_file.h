@@ -132,7 +132,6 @@ class FileReplacement {
   int Resolve(const char* path);
   int OpenFolder(int base, const char* folder);
   void LockFolder(long milliseconds);
-  int OpenInPlace();
   int CopyTemporaryInPlace();
   int FinishInPlace();
   void RemoveTemporary();

@@ -34,6 +34,14 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
+// The flag the module starts with from the file at `path`: off when the
+// file holds none.
+bool StoredFlag(const char* path) {
+  bool on = false;
+  dentaro_far2l::ReadSetting(path, on);
+  return on;
+}
+
 // ---- Where the file is: far2l's own rule for its config folder ----------------
 
 struct FolderCase {
@@ -637,7 +645,7 @@ TEST_P(TextTable, StoringChangesOnlyTheSettingsLine) {
   if (c.before != nullptr) WriteFile(SettingsFile(), c.before);
   EXPECT_EQ(dentaro_far2l::SaveSettings(SettingsFile().c_str(), c.on), 0);
   EXPECT_EQ(FileBytes(SettingsFile()), c.after);
-  EXPECT_EQ(dentaro_far2l::LoadSettings(SettingsFile().c_str()), c.on) << "read back";
+  EXPECT_EQ(StoredFlag(SettingsFile().c_str()), c.on) << "read back";
   struct stat about;
   ASSERT_EQ(stat(SettingsFile().c_str(), &about), 0);
   if (c.before == nullptr) {
@@ -784,7 +792,7 @@ TEST_P(FileTable, StoringKeepsTheFileWhatItIs) {
   if (c.error != 0 && regular) {
     EXPECT_EQ(FileBytes(SettingsFile()), before) << "left as it was";
   } else if (c.error == 0) {
-    EXPECT_TRUE(dentaro_far2l::LoadSettings(SettingsFile().c_str()));
+    EXPECT_TRUE(StoredFlag(SettingsFile().c_str()));
   }
   c.check(profile_, SettingsFile());
   EXPECT_EQ(FolderEntries(plugins), entries);
@@ -801,9 +809,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, FileTable, testing::ValuesIn(kFiles),
 TEST_F(Far2lTest, A64KiBFileIsReadAndALargerOneIsNot) {
   mkdir((ConfigFolder() + "/plugins").c_str(), 0700);
   WriteFile(SettingsFile(), FileOf(k64KiB, "[Dentaro]\nCopySpaces=1\n"));
-  EXPECT_TRUE(dentaro_far2l::LoadSettings(SettingsFile().c_str()));
+  EXPECT_TRUE(StoredFlag(SettingsFile().c_str()));
   WriteFile(SettingsFile(), FileOf(k64KiB + 1, "[Dentaro]\nCopySpaces=1\n"));
-  EXPECT_FALSE(dentaro_far2l::LoadSettings(SettingsFile().c_str()));
+  EXPECT_FALSE(StoredFlag(SettingsFile().c_str()));
 }
 
 // ---- Failures, and what interrupted saves left ------------------------------------------
@@ -919,7 +927,7 @@ TEST_F(Far2lTest, ASettingsFileAtALongPathIsStored) {
   ASSERT_EQ(path.size(), kLength);
   WriteFile(path, "[Dentaro]\nCopySpaces=0\n");
   EXPECT_EQ(dentaro_far2l::SaveSettings(path.c_str(), true), 0);
-  EXPECT_TRUE(dentaro_far2l::LoadSettings(path.c_str()));
+  EXPECT_TRUE(StoredFlag(path.c_str()));
   EXPECT_EQ(FolderEntries(config + "/plugins"), std::vector<std::string>{"dentaro.ini"});
 }
 
@@ -972,7 +980,7 @@ TEST_F(Far2lTest, StoringAndReadingFitInASmallStack) {
                            [](void* argument) -> void* {
                              auto* w = static_cast<Work*>(argument);
                              w->saved = dentaro_far2l::SaveSettings(w->path.c_str(), true);
-                             w->loaded = dentaro_far2l::LoadSettings(w->path.c_str());
+                             w->loaded = StoredFlag(w->path.c_str());
                              return nullptr;
                            },
                            &work),
